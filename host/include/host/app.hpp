@@ -1,0 +1,90 @@
+#pragma once
+
+#include "host/command.hpp"
+#include "host/context.hpp"
+#include "host/expected.hpp"
+#include "host/tray.hpp"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+class AppHandle;
+
+// A top-level window with its one web view, both named by the window's label.
+class WebviewWindow {
+  public:
+    WebviewWindow(const AppHandle* app, std::string label) : app_(app), label_(std::move(label)) {}
+    const std::string& label() const { return label_; }
+    Status show() const;
+    Status hide() const;
+    Status set_focus() const;
+    Status set_always_on_top(bool enabled) const;
+
+  private:
+    const AppHandle* app_;
+    std::string label_;
+};
+
+enum class WindowOperation { Show, Hide, Focus, AlwaysOnTop, NotOnTop };
+
+// The application as its hooks, handlers and commands see it. The running host
+// implements it; tests may stand in their own.
+class AppHandle {
+  public:
+    virtual ~AppHandle() = default;
+    virtual std::optional<WebviewWindow> get_webview_window(std::string_view label) const = 0;
+    virtual Status apply(std::string_view window_label, WindowOperation operation) const = 0;
+    // Queues an exit with this status; fails only once the loop has ended.
+    virtual Status request_exit(int status) const = 0;
+    virtual void cleanup_before_exit() const = 0;
+    virtual const ApplicationContext& context() const = 0;
+};
+
+// A unit of host functionality with its own commands, set up after the core modules.
+struct Plugin {
+    std::string name;
+    std::function<Status(AppHandle&)> init = [](AppHandle&) { return success(); };
+    std::function<void(AppHandle&)> on_exit = [](AppHandle&) {};
+};
+
+using SetupHook = std::function<Status(AppHandle&)>;
+
+class Builder {
+  public:
+    static Builder with_defaults() { return Builder(); }
+
+    Builder&& plugin(Plugin plugin) && {
+        plugins_.push_back(std::move(plugin));
+        return std::move(*this);
+    }
+    Builder&& invoke_handler(CommandDispatcher dispatcher) && {
+        dispatcher_ = std::move(dispatcher);
+        return std::move(*this);
+    }
+    Builder&& setup(SetupHook hook) && {
+        setup_ = std::move(hook);
+        return std::move(*this);
+    }
+
+    const std::vector<Plugin>& plugins() const { return plugins_; }
+    const CommandDispatcher& dispatcher() const { return dispatcher_; }
+    const SetupHook& setup_hook() const { return setup_; }
+
+  private:
+    Builder() = default;
+    std::vector<Plugin> plugins_;
+    CommandDispatcher dispatcher_ = [](CommandRequest&&) { return false; };
+    SetupHook setup_ = [](AppHandle&) { return success(); };
+};
+
+// Builds the application and runs its event loop on the calling (main) thread. Ends the
+// process itself with the loop's status; returns only a failure to build or start.
+Status run(Builder builder, ApplicationContext context);
+
+} // namespace host

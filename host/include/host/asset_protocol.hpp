@@ -1,0 +1,30 @@
+#pragma once
+
+#include "host/assets.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+struct ServedAsset {
+    std::string key;
+    std::string mime_type;
+    std::vector<std::uint8_t> body;
+};
+
+// The key a request path names: trailing "/" dropped, percent-decoded, "/" and "\" as
+// separators, empty segments gone; the empty path names "/index.html".
+std::string asset_key_for_path(std::string_view path);
+
+// Answers a request path from the table, falling back to ".html", "/index.html" and
+// finally the document itself. Nothing only when not even "/index.html" is there.
+std::optional<ServedAsset> serve_asset(const AssetTable& table, std::string_view path);
+
+// The content type for a body requested under this path.
+std::string content_type_for(std::string_view requested_path, const std::vector<std::uint8_t>& body);
+
+} // namespace host

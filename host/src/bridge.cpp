@@ -1,0 +1,184 @@
+#include "bridge.hpp"
+
+#include "host/judge.hpp"
+#include "runtime.hpp"
+
+#include <sys/random.h>
+
+#include <array>
+#include <cstdio>
+
+namespace host {
+
+namespace {
+
+constexpr std::string_view bridge_script = R"JS((() => {
+  const key = "@KEY@";
+  const pending = new Map();
+  let nextId = 1;
+  const channel = window.webkit.messageHandlers.hostIpc;
+  const settle = (id, ok, value) => {
+    const call = pending.get(id);
+    if (!call) return;
+    pending.delete(id);
+    if (ok) call.resolve(value);
+    else call.reject(value);
+  };
+  const invoke = (cmd, args = {}) =>
+    new Promise((resolve, reject) => {
+      const id = nextId++;
+      pending.set(id, { resolve, reject });
+      const message = { key, id, cmd };
+      if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) {
+        const view = args instanceof ArrayBuffer ? new Uint8Array(args)
+          : new Uint8Array(args.buffer, args.byteOffset, args.byteLength);
+        message.bytes = Array.from(view);
+      } else {
+        message.payload = args === undefined ? {} : args;
+      }
+      channel.postMessage(JSON.stringify(message));
+    });
+  Object.defineProperty(window, "__HOST_IPC_SETTLE__", { value: settle });
+  Object.defineProperty(window, "__HOST__", {
+    value: Object.freeze({ core: Object.freeze({ invoke }) }),
+    enumerable: true,
+  });
+})();)JS";
+
+// 128 bits from the kernel's random source, as hex.
+std::string make_run_key() {
+    std::array<unsigned char, 16> bytes{};
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+        if (got > 0) filled += static_cast<std::size_t>(got);
+    }
+    std::string hex;
+    for (unsigned char byte : bytes) {
+        char pair[3];
+        std::snprintf(pair, sizeof pair, "%02x", byte);
+        hex += pair;
+    }
+    return hex;
+}
+
+bool same_key(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    unsigned char difference = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) difference |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return difference == 0;
+}
+
+bool is_local_page(WebKitWebView* webview) {
+    const char* uri = webkit_web_view_get_uri(webview);
+    std::string prefix = std::string(app_origin) + "/";
+    return uri != nullptr && std::string_view(uri).starts_with(prefix);
+}
+
+void settle(WebKitWebView* webview, std::uint64_t id, bool ok, const nlohmann::json& value) {
+    std::string call = "window.__HOST_IPC_SETTLE__(" + std::to_string(id) + "," + (ok ? "true" : "false") +
+                       "," + value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ")";
+    webkit_web_view_evaluate_javascript(webview, call.c_str(), static_cast<gssize>(call.size()), nullptr,
+                                        nullptr, nullptr, nullptr, nullptr);
+}
+
+struct ReceiveContext {
+    Bridge* bridge;
+    std::string label;
+};
+
+void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+    auto* context = static_cast<ReceiveContext*>(data);
+    JSCValue* value = webkit_javascript_result_get_js_value(result);
+    if (!jsc_value_is_string(value)) return;
+    gchar* text = jsc_value_to_string(value);
+    std::string message(text);
+    g_free(text);
+    context->bridge->receive(context->label, message);
+}
+
+} // namespace
+
+Bridge::Bridge(Runtime& runtime) : runtime_(runtime), key_(make_run_key()) {
+    script_ = std::string(bridge_script);
+    script_.replace(script_.find("@KEY@"), 5, key_);
+}
+
+void Bridge::attach(WebKitUserContentManager* manager, const std::string& window_label) {
+    if (runtime_.context().configuration.app.with_global_bridge) {
+        std::string allowed = std::string(app_origin) + "/*";
+        const gchar* allow_list[] = {allowed.c_str(), nullptr};
+        WebKitUserScript* script =
+            webkit_user_script_new(script_.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+        webkit_user_content_manager_add_script(manager, script);
+        webkit_user_script_unref(script);
+    }
+    g_signal_connect_data(manager, "script-message-received::hostIpc", G_CALLBACK(on_script_message),
+                          new ReceiveContext{this, window_label},
+                          [](gpointer data, GClosure*) { delete static_cast<ReceiveContext*>(data); },
+                          GConnectFlags(0));
+    webkit_user_content_manager_register_script_message_handler(manager, "hostIpc");
+}
+
+void Bridge::receive(const std::string& window_label, std::string_view text) {
+    WebKitWebView* webview = runtime_.webview_of(window_label);
+    if (webview == nullptr) return;
+    auto message = nlohmann::json::parse(text, nullptr, false);
+    if (!message.is_object()) return;
+    auto key = message.find("key");
+    auto id = message.find("id");
+    auto cmd = message.find("cmd");
+    if (key == message.end() || !key->is_string() || !same_key(key->get_ref<const std::string&>(), key_)) {
+        return;
+    }
+    if (id == message.end() || !id->is_number_unsigned() || cmd == message.end() || !cmd->is_string()) {
+        return;
+    }
+    const std::uint64_t call_id = id->get<std::uint64_t>();
+    const std::string name = cmd->get<std::string>();
+
+    InvokePayload payload = nlohmann::json::object();
+    if (auto bytes = message.find("bytes"); bytes != message.end() && bytes->is_array()) {
+        std::vector<std::uint8_t> raw;
+        for (const auto& byte : *bytes) raw.push_back(byte.is_number_unsigned() ? byte.get<std::uint8_t>() : 0);
+        payload = std::move(raw);
+    } else if (auto args = message.find("payload"); args != message.end()) {
+        payload = std::move(*args);
+    }
+
+    g_object_ref(webview);
+    Responder responder([webview, call_id](bool ok, nlohmann::json value) {
+        settle(webview, call_id, ok, value);
+        g_object_unref(webview);
+    });
+
+    RequestOrigin origin;
+    origin.local = is_local_page(webview);
+    if (!origin.local) {
+        const char* uri = webkit_web_view_get_uri(webview);
+        origin.remote_url = uri ? uri : "";
+    }
+    Judgement judgement =
+        judge_command(runtime_.context().access_control, name, window_label, window_label, origin);
+    CommandRequest request{name, std::move(payload), window_label, &runtime_, responder};
+    switch (judgement.kind) {
+    case Judgement::Kind::Refuse:
+        responder.reject(judgement.refusal);
+        return;
+    case Judgement::Kind::Application:
+        if (!runtime_.builder().dispatcher()(std::move(request))) {
+            responder.reject("Command " + name + " not found");
+        }
+        return;
+    case Judgement::Kind::Module: {
+        auto module = runtime_.modules().find(judgement.target.module);
+        if (module == runtime_.modules().end() || !module->second(judgement.target.command, std::move(request))) {
+            responder.reject("Command " + judgement.target.command + " not found");
+        }
+        return;
+    }
+    }
+}
+
+} // namespace host

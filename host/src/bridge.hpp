@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <webkit2/webkit2.h>
+
+namespace host {
+
+class Runtime;
+
+// The page-to-native channel: a global object defined at document start in the app's own
+// pages, whose core.invoke(name, args) posts the command with this run's key.
+class Bridge {
+  public:
+    explicit Bridge(Runtime& runtime);
+
+    // Readies a web view's content manager before its first page loads.
+    void attach(WebKitUserContentManager* manager, const std::string& window_label);
+    // Takes one posted message; answers it unless its key is wrong.
+    void receive(const std::string& window_label, std::string_view message);
+
+    const std::string& key() const { return key_; }
+
+  private:
+    Runtime& runtime_;
+    std::string key_;
+    std::string script_;
+};
+
+// The origin the host serves its pages from.
+inline constexpr std::string_view app_scheme = "app";
+inline constexpr std::string_view app_origin = "app://localhost";
+
+} // namespace host

@@ -1,0 +1,221 @@
+#include "runtime.hpp"
+
+#include "bridge.hpp"
+#include "host/judge.hpp"
+#include "tray_area.hpp"
+#include "web_context.hpp"
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace host {
+
+namespace {
+
+bool on_main_thread() { return syscall(SYS_gettid) == getpid(); }
+
+GdkPixbuf* pixbuf_of(const Image& image) {
+    return gdk_pixbuf_new_from_data(image.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8,
+                                    static_cast<int>(image.width), static_cast<int>(image.height),
+                                    static_cast<int>(image.width * 4), nullptr, nullptr);
+}
+
+// The host's internal channel module: no channel is ever opened, so there is never data.
+bool channel_module(const std::string& command, CommandRequest&& request) {
+    if (command != "fetch") return false;
+    request.responder.reject("channel data not found");
+    return true;
+}
+
+[[noreturn]] void fail_setup(const std::string& description) {
+    std::fprintf(stderr, "thread 'main' failed:\nFailed to setup app: %s\n", description.c_str());
+    std::fflush(stderr);
+    std::_Exit(101);
+}
+
+struct CloseContext {
+    Runtime* runtime;
+    std::string label;
+};
+
+} // namespace
+
+Runtime::Runtime(Builder builder, ApplicationContext context)
+    : builder_(std::move(builder)), context_(std::move(context)) {}
+
+Runtime::~Runtime() = default;
+
+Status Runtime::build() {
+    if (!on_main_thread()) {
+        return failure("the event loop must be created on the main thread");
+    }
+    gdk_set_allowed_backends("x11");
+    if (!gtk_init_check(nullptr, nullptr)) {
+        return failure("failed to initialize GTK: cannot open the X11 display");
+    }
+    loop_ = g_main_loop_new(nullptr, FALSE);
+
+    for (std::string name : {"app", "event", "image", "menu", "path", "resources", "tray", "webview", "window"}) {
+        modules_.emplace(name, [](const std::string&, CommandRequest&&) { return false; });
+    }
+    modules_.emplace(std::string(split_module_command(channel_fetch_command).module), channel_module);
+
+    tray_ = std::make_unique<TrayArea>(*this);
+    if (const auto& tray = context_.configuration.app.tray_icon) {
+        TrayIconBuilder::Spec spec;
+        spec.id = tray->id.value_or("main");
+        spec.tooltip = tray->tooltip;
+        spec.menu_on_left_click = tray->menu_on_left_click;
+        spec.image = &context_.tray_image;
+        auto made = tray_->add(std::move(spec));
+        if (!made) return failure(made.error());
+    }
+
+    for (auto& plugin : builder_.plugins()) {
+        auto status = plugin.init(*this);
+        if (!status) return failure("failed to initialize plugin `" + plugin.name + "`: " + status.error());
+        modules_.emplace(plugin.name, [](const std::string&, CommandRequest&&) { return false; });
+    }
+
+    bridge_ = std::make_unique<Bridge>(*this);
+    g_idle_add_full(G_PRIORITY_HIGH_IDLE,
+                    [](gpointer self) {
+                        static_cast<Runtime*>(self)->on_first_ready();
+                        return G_SOURCE_REMOVE;
+                    },
+                    this, nullptr);
+    return success();
+}
+
+void Runtime::on_first_ready() {
+    web_context_ = create_web_context(context_);
+    for (const auto& window : context_.configuration.app.windows) {
+        if (!window.create) continue;
+        auto status = create_window(window);
+        if (!status) fail_setup(status.error());
+    }
+    auto status = builder_.setup_hook()(*this);
+    if (!status) fail_setup("error encountered during setup hook: " + status.error());
+}
+
+Status Runtime::create_window(const WindowConfiguration& config) {
+    auto* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    if (window == nullptr) return failure("failed to create window " + config.label);
+    gtk_window_set_title(window, config.title.c_str());
+    gtk_window_set_decorated(window, config.decorations);
+    gtk_window_set_keep_above(window, config.always_on_top);
+    gtk_window_set_accept_focus(window, config.focus);
+    if (config.center) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+    GdkPixbuf* icon = pixbuf_of(context_.window_image);
+    gtk_window_set_icon(window, icon);
+    g_object_unref(icon);
+
+    auto* manager = webkit_user_content_manager_new();
+    bridge_->attach(manager, config.label);
+    auto* webview = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_,
+                                                 "user-content-manager", manager, nullptr));
+    g_object_unref(manager);
+    const int width = static_cast<int>(config.width);
+    const int height = static_cast<int>(config.height);
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(webview));
+
+    // A fixed window is told so through equal minimum and maximum sizes, which is what the
+    // window manager reads; the web view then fills exactly the configured inner size.
+    gtk_window_set_default_size(window, width, height);
+    GdkGeometry hints{};
+    hints.min_width = config.resizable ? static_cast<int>(config.min_width.value_or(1)) : width;
+    hints.min_height = config.resizable ? static_cast<int>(config.min_height.value_or(1)) : height;
+    hints.max_width = width;
+    hints.max_height = height;
+    gtk_window_set_geometry_hints(window, nullptr, &hints,
+                                  config.resizable ? GDK_HINT_MIN_SIZE
+                                                   : GdkWindowHints(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+    gtk_window_set_resizable(window, config.resizable);
+
+    windows_.emplace(config.label, WindowEntry{window, webview});
+    g_signal_connect_data(window, "delete-event",
+                          G_CALLBACK(+[](GtkWidget* widget, GdkEvent*, gpointer data) {
+                              auto* close = static_cast<CloseContext*>(data);
+                              close->runtime->forget_window(close->label);
+                              gtk_widget_destroy(widget);
+                              return TRUE;
+                          }),
+                          new CloseContext{this, config.label},
+                          [](gpointer data, GClosure*) { delete static_cast<CloseContext*>(data); },
+                          GConnectFlags(0));
+
+    std::string url = std::string(app_origin) + "/" + config.url;
+    webkit_web_view_load_uri(webview, url.c_str());
+    if (config.visible) gtk_widget_show_all(GTK_WIDGET(window));
+    return success();
+}
+
+void Runtime::forget_window(const std::string& label) {
+    windows_.erase(label);
+    if (windows_.empty()) request_exit(0);
+}
+
+WebKitWebView* Runtime::webview_of(std::string_view label) const {
+    auto found = windows_.find(label);
+    return found == windows_.end() ? nullptr : found->second.webview;
+}
+
+std::optional<WebviewWindow> Runtime::get_webview_window(std::string_view label) const {
+    if (!windows_.contains(label)) return std::nullopt;
+    return WebviewWindow(this, std::string(label));
+}
+
+Status Runtime::apply(std::string_view label, WindowOperation operation) const {
+    auto found = windows_.find(label);
+    if (found == windows_.end()) return failure("window not found");
+    GtkWindow* window = found->second.window;
+    switch (operation) {
+    case WindowOperation::Show:
+        gtk_widget_show(GTK_WIDGET(window));
+        break;
+    case WindowOperation::Hide:
+        gtk_widget_hide(GTK_WIDGET(window));
+        break;
+    case WindowOperation::Focus:
+        gtk_window_present(window);
+        break;
+    case WindowOperation::AlwaysOnTop:
+    case WindowOperation::NotOnTop:
+        gtk_window_set_keep_above(window, operation == WindowOperation::AlwaysOnTop);
+        break;
+    }
+    return success();
+}
+
+Status Runtime::request_exit(int status) const {
+    if (loop_ended_ || loop_ == nullptr) return failure("the event loop has ended");
+    exit_status_ = status;
+    g_main_loop_quit(loop_);
+    return success();
+}
+
+void Runtime::cleanup_before_exit() const {
+    tray_->remove_all();
+    for (const auto& [label, entry] : windows_) gtk_widget_hide(GTK_WIDGET(entry.window));
+}
+
+int Runtime::run_loop() {
+    g_main_loop_run(loop_);
+    loop_ended_ = true;
+    for (auto& plugin : builder_.plugins()) plugin.on_exit(*this);
+    cleanup_before_exit();
+    return exit_status_;
+}
+
+Status run(Builder builder, ApplicationContext context) {
+    // The runtime lives until the process ends; windows and callbacks point into it.
+    auto* runtime = new Runtime(std::move(builder), std::move(context));
+    auto built = runtime->build();
+    if (!built) return built;
+    std::exit(runtime->run_loop());
+}
+
+} // namespace host

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "host/app.hpp"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+namespace host {
+
+class Bridge;
+class TrayArea;
+
+// Handles the commands of one host module: false when it does not know the command.
+using ModuleHandler = std::function<bool(const std::string& command, CommandRequest&&)>;
+
+struct WindowEntry {
+    GtkWindow* window = nullptr;
+    WebKitWebView* webview = nullptr;
+};
+
+// The running application: owns the loop, the windows and the tray icons.
+class Runtime final : public AppHandle {
+  public:
+    Runtime(Builder builder, ApplicationContext context);
+    ~Runtime() override;
+
+    Status build();
+    int run_loop();
+
+    std::optional<WebviewWindow> get_webview_window(std::string_view label) const override;
+    Status apply(std::string_view window_label, WindowOperation operation) const override;
+    Status request_exit(int status) const override;
+    void cleanup_before_exit() const override;
+    const ApplicationContext& context() const override { return context_; }
+
+    const Builder& builder() const { return builder_; }
+    TrayArea& tray() { return *tray_; }
+    const std::map<std::string, ModuleHandler>& modules() const { return modules_; }
+    void forget_window(const std::string& label);
+    WebKitWebView* webview_of(std::string_view label) const;
+
+  private:
+    void on_first_ready();
+    Status create_window(const WindowConfiguration& config);
+
+    Builder builder_;
+    ApplicationContext context_;
+    std::map<std::string, ModuleHandler> modules_;
+    std::map<std::string, WindowEntry, std::less<>> windows_;
+    std::unique_ptr<TrayArea> tray_;
+    std::unique_ptr<Bridge> bridge_;
+    WebKitWebContext* web_context_ = nullptr;
+    GMainLoop* loop_ = nullptr;
+    mutable int exit_status_ = 0;
+    mutable bool loop_ended_ = false;
+};
+
+} // namespace host

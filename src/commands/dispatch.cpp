@@ -1,0 +1,101 @@
+#include "commands/dispatch.hpp"
+
+#include "commands/arguments.hpp"
+#include "commands/command_names.hpp"
+#include "commands/commands.hpp"
+
+namespace brelloc {
+
+namespace {
+
+using Answer = host::Expected<nlohmann::json>;
+
+Answer answer_of(host::Status status) {
+    if (!status) {
+        return Answer::failure(status.error());
+    }
+    return Answer(nullptr);
+}
+
+Answer answer_of(host::Expected<std::optional<nlohmann::json>> loaded) {
+    if (!loaded) {
+        return Answer::failure(loaded.error());
+    }
+    return Answer(loaded.value().value_or(nullptr));
+}
+
+Answer answer_of(host::Expected<std::string> text) {
+    if (!text) {
+        return Answer::failure(text.error());
+    }
+    return Answer(nlohmann::json(std::move(text.value())));
+}
+
+Answer save_record(const host::CommandRequest& request, std::string_view key,
+                   host::Status (*save)(const host::AppHandle&, const nlohmann::json&)) {
+    auto record = json_argument(request.payload, request.name, key);
+    if (!record) {
+        return Answer::failure(record.error());
+    }
+    return answer_of(save(*request.app, *record.value()));
+}
+
+Answer run(Command command, const host::CommandRequest& request) {
+    const host::AppHandle& app = *request.app;
+    const auto& payload = request.payload;
+    const std::string& name = request.name;
+    switch (command) {
+    case Command::LoadSettings:
+        return answer_of(load_settings(app));
+    case Command::SaveSettings:
+        return save_record(request, "settings", save_settings);
+    case Command::LoadDailyStats:
+        return answer_of(load_daily_stats(app));
+    case Command::SaveDailyStats:
+        return save_record(request, "stats", save_daily_stats);
+    case Command::SaveReportPng: {
+        auto data_url = string_argument(payload, name, "dataUrl");
+        if (!data_url) {
+            return Answer::failure(data_url.error());
+        }
+        auto filename = string_argument(payload, name, "filename");
+        if (!filename) {
+            return Answer::failure(filename.error());
+        }
+        return answer_of(save_report_png(app, data_url.value(), filename.value()));
+    }
+    case Command::SetAlwaysOnTop: {
+        auto enabled = bool_argument(payload, name, "enabled");
+        if (!enabled) {
+            return Answer::failure(enabled.error());
+        }
+        return answer_of(set_always_on_top(app, enabled.value()));
+    }
+    case Command::RevealReportInFolder: {
+        auto path = string_argument(payload, name, "path");
+        if (!path) {
+            return Answer::failure(path.error());
+        }
+        return answer_of(reveal_report_in_folder(path.value()));
+    }
+    }
+    return Answer(nullptr);
+}
+
+} // namespace
+
+bool dispatch_command(host::CommandRequest&& request) {
+    auto command = command_named(request.name);
+    if (!command) {
+        return false;
+    }
+    auto answer = run(*command, request);
+    if (answer) {
+        request.responder.resolve(std::move(answer.value()));
+    } else {
+        request.responder.reject(answer.error());
+    }
+    return true;
+}
+
+} // namespace brelloc

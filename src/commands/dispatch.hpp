@@ -1,0 +1,11 @@
+#pragma once
+
+#include "host/command.hpp"
+
+namespace brelloc {
+
+// Runs one of the application's seven commands and answers the page; false, without an
+// answer, for any other name.
+bool dispatch_command(host::CommandRequest&& request);
+
+} // namespace brelloc

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "host/context.hpp"
+
+#include <string_view>
+
+// Parses "MAJOR.MINOR.PATCH[-PRE.RELEASE][+BUILD.METADATA]" as Semantic Versioning 2.0.0
+// defines it. Throws std::invalid_argument on anything else.
+host::SemanticVersion parse_semantic_version(std::string_view text);

@@ -1,0 +1,138 @@
+// Drives the real widget on the test X display: starts it in a private home, finds its
+// window, reads its X properties and takes screenshots.
+import { spawn, execFileSync } from "node:child_process";
+import { mkdtempSync, mkdirSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { setTimeout as sleep } from "node:timers/promises";
+
+export const ROOT = resolve(import.meta.dirname, "../..");
+export const EXECUTABLE = join(ROOT, "build/src/brelloctuvvick");
+export const FAULT_LIBRARY = join(ROOT, "build/tests/e2e/libfault_inject.so");
+export const ARTIFACTS = process.env.TEST_ARTIFACTS ?? join(ROOT, "test-artifacts");
+export const TITLE = "꼬닥살이.exe";
+export const IDENTIFIER = "com.quarnelle.tuvvick";
+
+// A fresh home with the XDG folders and a Downloads folder inside it.
+export function makeHome() {
+  const home = mkdtempSync(join(tmpdir(), "widget-home-"));
+  const folders = {
+    home,
+    data: join(home, "data"),
+    state: join(home, "state"),
+    config: join(home, "config"),
+    cache: join(home, "cache"),
+    downloads: join(home, "Downloads"),
+  };
+  for (const folder of Object.values(folders)) mkdirSync(folder, { recursive: true });
+  writeFileSync(join(folders.config, "user-dirs.dirs"), 'XDG_DOWNLOAD_DIR="$HOME/Downloads"\n');
+  return folders;
+}
+
+export function homeEnvironment(folders, extra = {}) {
+  return {
+    ...process.env,
+    HOME: folders.home,
+    XDG_DATA_HOME: folders.data,
+    XDG_STATE_HOME: folders.state,
+    XDG_CONFIG_HOME: folders.config,
+    XDG_CACHE_HOME: folders.cache,
+    ...extra,
+  };
+}
+
+// Starts the widget; `exited` settles with { code, signal, stderr }.
+export function launch(folders, { args = [], env = {} } = {}) {
+  const child = spawn(EXECUTABLE, args, { env: homeEnvironment(folders, env), stdio: ["ignore", "pipe", "pipe"] });
+  let stderr = "";
+  let stdout = "";
+  child.stderr.on("data", (chunk) => (stderr += chunk));
+  child.stdout.on("data", (chunk) => (stdout += chunk));
+  const exited = new Promise((settle) =>
+    child.on("exit", (code, signal) => settle({ code, signal, stderr, stdout })),
+  );
+  return { child, exited, stderr: () => stderr };
+}
+
+function x(command, args) {
+  return execFileSync(command, args, { encoding: "utf8" }).trim();
+}
+
+export async function waitFor(check, { timeout = 20000, interval = 100, what = "condition" } = {}) {
+  const until = Date.now() + timeout;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > until) throw new Error(`timed out waiting for ${what}`);
+    await sleep(interval);
+  }
+}
+
+// The visible top-level windows of a process that bear the widget's title.
+export function findWindows(pid) {
+  let ids;
+  try {
+    ids = x("xdotool", ["search", "--onlyvisible", "--pid", String(pid)]).split("\n").filter(Boolean);
+  } catch {
+    return [];
+  }
+  return ids.filter((id) => {
+    try {
+      return windowProperty(id, "_NET_WM_NAME").endsWith(`= ${JSON.stringify(TITLE)}`);
+    } catch {
+      return false;
+    }
+  });
+}
+
+export const waitForWindow = (pid) =>
+  waitFor(() => findWindows(pid)[0], { what: "the widget's window" });
+
+export function windowProperty(id, name) {
+  return x("xprop", ["-id", id, name]);
+}
+
+export function isAlwaysOnTop(id) {
+  return windowProperty(id, "_NET_WM_STATE").includes("_NET_WM_STATE_ABOVE");
+}
+
+export function innerSize(id) {
+  const info = x("xwininfo", ["-id", id]);
+  return {
+    width: Number(/Width: (\d+)/.exec(info)[1]),
+    height: Number(/Height: (\d+)/.exec(info)[1]),
+  };
+}
+
+// Minimum and maximum size from WM_NORMAL_HINTS, when set.
+export function sizeHints(id) {
+  const hints = windowProperty(id, "WM_NORMAL_HINTS");
+  const pair = (label) => {
+    const match = new RegExp(`${label}: (\\d+) by (\\d+)`).exec(hints);
+    return match ? { width: Number(match[1]), height: Number(match[2]) } : null;
+  };
+  return { min: pair("program specified minimum size"), max: pair("program specified maximum size") };
+}
+
+export function screenshot(id, file) {
+  mkdirSync(ARTIFACTS, { recursive: true });
+  const path = join(ARTIFACTS, file);
+  execFileSync("import", ["-window", id, path]);
+  return path;
+}
+
+// The colour at (x, y) of a PNG as "#rrggbb".
+export function pixel(path, px, py) {
+  const text = x("convert", [path, "-format", `%[hex:p{${px},${py}}]`, "info:"]);
+  return `#${text.slice(0, 6).toLowerCase()}`;
+}
+
+// Asks the window manager to close the window, as its close button does.
+export function closeWindow(id) {
+  x("xdotool", ["windowactivate", "--sync", id]);
+  x("xdotool", ["key", "alt+F4"]);
+}
+
+export function stop(run) {
+  if (run.child.exitCode === null) run.child.kill("SIGKILL");
+}

@@ -81,7 +81,7 @@ Status Runtime::build() {
     }
 
     bridge_ = std::make_unique<Bridge>(*this);
-    g_idle_add_full(G_PRIORITY_HIGH_IDLE,
+    g_idle_add_full(G_PRIORITY_DEFAULT_IDLE,
                     [](gpointer self) {
                         static_cast<Runtime*>(self)->on_first_ready();
                         return G_SOURCE_REMOVE;

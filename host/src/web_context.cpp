@@ -11,10 +11,13 @@ namespace host {
 
 namespace {
 
-void serve_request(WebKitURISchemeRequest* request, gpointer data) {
-    const auto* assets = static_cast<const AssetTable*>(data);
-    const char* path = webkit_uri_scheme_request_get_path(request);
-    auto served = serve_asset(*assets, path ? path : "");
+struct PendingRequest {
+    const AssetTable* assets;
+    std::string path;
+    std::optional<ServedAsset> served;
+};
+
+void finish(WebKitURISchemeRequest* request, std::optional<ServedAsset>& served) {
     if (!served) {
         GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "asset not found");
         webkit_uri_scheme_request_finish_error(request, error);
@@ -22,9 +25,9 @@ void serve_request(WebKitURISchemeRequest* request, gpointer data) {
         return;
     }
     auto* body = new std::vector<std::uint8_t>(std::move(served->body));
-    GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
-                                               [](gpointer owned) { delete static_cast<std::vector<std::uint8_t>*>(owned); },
-                                               body);
+    GBytes* bytes = g_bytes_new_with_free_func(
+        body->data(), body->size(), [](gpointer owned) { delete static_cast<std::vector<std::uint8_t>*>(owned); },
+        body);
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
     WebKitURISchemeResponse* response =
         webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
@@ -34,6 +37,28 @@ void serve_request(WebKitURISchemeRequest* request, gpointer data) {
     g_object_unref(response);
     g_object_unref(stream);
     g_bytes_unref(bytes);
+}
+
+// Decompressing the larger files (the font takes a fifth of a second) happens on a worker
+// thread, so the page's other requests are answered meanwhile; the answer is given on the
+// main thread.
+void serve_request(WebKitURISchemeRequest* request, gpointer data) {
+    const char* path = webkit_uri_scheme_request_get_path(request);
+    auto* pending = new PendingRequest{static_cast<const AssetTable*>(data), path ? path : "", std::nullopt};
+    GTask* task = g_task_new(
+        request, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer) {
+            auto* done = static_cast<PendingRequest*>(g_task_get_task_data(G_TASK(result)));
+            finish(WEBKIT_URI_SCHEME_REQUEST(source), done->served);
+        },
+        nullptr);
+    g_task_set_task_data(task, pending, [](gpointer owned) { delete static_cast<PendingRequest*>(owned); });
+    g_task_run_in_thread(task, [](GTask* task, gpointer, gpointer task_data, GCancellable*) {
+        auto* work = static_cast<PendingRequest*>(task_data);
+        work->served = serve_asset(*work->assets, work->path);
+        g_task_return_boolean(task, TRUE);
+    });
+    g_object_unref(task);
 }
 
 // Only the last path component of a suggested name is used, so a page cannot steer the

@@ -55,7 +55,7 @@ export function launch(folders, { args = [], env = {} } = {}) {
 }
 
 function x(command, args) {
-  return execFileSync(command, args, { encoding: "utf8" }).trim();
+  return execFileSync(command, args, { encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] }).trim();
 }
 
 export async function waitFor(check, { timeout = 20000, interval = 100, what = "condition" } = {}) {

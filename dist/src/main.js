@@ -1,0 +1,170 @@
+import { calculateWorkdayState } from "./countdown.js";
+import { pickMessage, pickTitle } from "./messages.js";
+import { FocusTimer } from "./focus-timer.js";
+import { makeReportPng } from "./report-canvas.js";
+import { loadDailyStats, loadSettings, saveDailyStats, saveSettings } from "./storage.js";
+import { revealReportInFolder, saveReportPng, setAlwaysOnTop } from "./host-bridge.js";
+import { fillSettingsForm, isValidWorkRange, readSettingsForm } from "./settings.js";
+
+const CLOCK_PERIOD_MS = 1000;
+const TOAST_MS = 3600;
+
+let settings;
+let stats;
+let currentState;
+let messagePhase = "";
+let toastTimer = null;
+let focusTimer;
+
+const el = (id) => document.getElementById(id);
+
+// Nothing reacts and nothing ticks until both records are loaded.
+async function start() {
+  settings = await loadSettings();
+  stats = await loadDailyStats();
+  currentState = calculateWorkdayState(new Date(), settings);
+  focusTimer = new FocusTimer({ onTick: showTimerSnapshot, onDone: completeSession });
+  bindHandlers();
+  renderClock();
+  renderStats();
+  setInterval(renderClock, CLOCK_PERIOD_MS);
+}
+
+function bindHandlers() {
+  el("openSettings").addEventListener("click", openSettings);
+  el("settingsForm").addEventListener("submit", handleSettingsSubmit);
+  el("settingsForm").addEventListener("keydown", submitOnEnter);
+  for (const button of document.querySelectorAll("[data-focus]")) {
+    button.addEventListener("click", () => startFocus(Number(button.dataset.focus)));
+  }
+  el("pauseTimer").addEventListener("click", togglePause);
+  el("resetTimer").addEventListener("click", resetFocus);
+  el("saveReport").addEventListener("click", handleSaveReport);
+  document.addEventListener("keydown", handleShortcut);
+}
+
+function renderClock() {
+  currentState = calculateWorkdayState(new Date(), settings);
+  el("phaseLabel").textContent = currentState.label;
+  el("countdownText").textContent = currentState.countdownText;
+  el("progressText").textContent = currentState.progressText;
+  el("progressBar").style.width = `${Math.round(currentState.progress * 100)}%`;
+  // The message stays for as long as the phase does.
+  if (currentState.phase !== messagePhase) {
+    messagePhase = currentState.phase;
+    el("messageText").textContent = pickMessage(messagePhase, settings.tone);
+  }
+}
+
+function renderStats() {
+  el("sessionCount").textContent = String(stats.focusSessionsCompleted ?? 0);
+  el("focusMinutes").textContent = `${stats.focusMinutes ?? 0}분`;
+  el("todayTitle").textContent = pickTitle(stats);
+}
+
+function showToast(text, kind = "ok") {
+  const toast = el("toast");
+  toast.textContent = text;
+  toast.classList.toggle("error", kind === "error");
+  toast.hidden = false;
+  clearTimeout(toastTimer);
+  toastTimer = setTimeout(() => {
+    toast.hidden = true;
+  }, TOAST_MS);
+}
+
+function startFocus(minutes) {
+  el("timerPanel").hidden = false;
+  focusTimer.start(minutes);
+  showToast(`${minutes}분 살이 시작. 인간다운 척을 시작합니다.`);
+}
+
+function showTimerSnapshot({ state, remainingText }) {
+  el("timerText").textContent = remainingText;
+  el("timerStatus").textContent = state === "paused" ? "잠깐 인간성 충전 중" : "인간다운 척 진행 중";
+}
+
+function togglePause() {
+  if (focusTimer.state === "paused") {
+    focusTimer.resume();
+    showToast("다시 살이 재개. 꽤 책임감 있습니다.");
+  } else {
+    focusTimer.pause();
+    showToast("잠깐 멈춤. 탈주는 아닙니다.");
+  }
+}
+
+function resetFocus() {
+  focusTimer.reset();
+  showToast("타이머를 초기화했습니다. 탈주 미수로 기록하지는 않겠습니다.");
+}
+
+// Counts toward the start-up day's record, even after midnight.
+async function completeSession(minutes) {
+  stats.focusSessionsCompleted = (stats.focusSessionsCompleted ?? 0) + 1;
+  stats.focusMinutes = (stats.focusMinutes ?? 0) + minutes;
+  await saveDailyStats(stats);
+  el("timerStatus").textContent = "인간 승리. 꽤 그럴듯했습니다.";
+  renderStats();
+}
+
+async function handleSaveReport() {
+  const button = el("saveReport");
+  button.disabled = true;
+  try {
+    // The bare clock state carries no message, so the certificate prints its fixed line.
+    const dataUrl = await makeReportPng({ state: currentState, stats });
+    stats.reportSaved = true;
+    await saveDailyStats(stats);
+    const path = await saveReportPng(dataUrl, `brelloc-tuvvick-${stats.date}.png`);
+    const revealed = path ? await revealReportInFolder(path) : false;
+    showToast(path
+      ? `인증서 저장 완료${revealed ? " · 탐색기에서 위치를 열었습니다" : ""}: ${path}`
+      : "인증서 PNG 저장 완료. 오늘도 버틴 흔적이 생겼습니다.");
+  } catch (error) {
+    console.error(error);
+    showToast("인증서 저장에 실패했습니다. 그래도 오늘 버틴 건 사실입니다.", "error");
+  } finally {
+    button.disabled = false;
+  }
+}
+
+// Shift makes no difference; a save already under way does not block another.
+function handleShortcut(event) {
+  if (!(event.ctrlKey || event.metaKey) || event.key?.toLowerCase() !== "s") return;
+  event.preventDefault();
+  handleSaveReport();
+}
+
+function openSettings() {
+  fillSettingsForm(el("settingsForm"), settings);
+  el("settingsDialog").showModal();
+}
+
+// Enter in a field saves: left to the browser, it would press the form's first submit
+// button, the close button, and throw the edits away.
+function submitOnEnter(event) {
+  if (event.key !== "Enter" || event.isComposing || event.target.tagName !== "INPUT") return;
+  event.preventDefault();
+  event.currentTarget.requestSubmit(el("saveSettings"));
+}
+
+// The two "cancel" buttons submit too; the dialog form closes on them by itself.
+async function handleSettingsSubmit(event) {
+  if (event.submitter?.value === "cancel") return;
+  event.preventDefault();
+  const next = readSettingsForm(event.currentTarget, settings);
+  if (!isValidWorkRange(next)) {
+    showToast("퇴근 시간은 출근 시간보다 뒤여야 합니다. 사회생활도 순서가 있습니다.", "error");
+    return;
+  }
+  settings = next;
+  await saveSettings(settings);
+  await setAlwaysOnTop(settings.alwaysOnTop);
+  el("settingsDialog").close();
+  messagePhase = "";
+  renderClock();
+  showToast("설정 저장 완료. 이제 더 꼬닥게 버틸 수 있습니다.");
+}
+
+start();

@@ -2,6 +2,7 @@
 
 #include "config/app_configuration.hpp"
 #include "context/images.hpp"
+#include "context/permission_manifests.hpp"
 #include "context/semantic_version.hpp"
 #include "context/url.hpp"
 
@@ -36,9 +37,8 @@ host::ApplicationContext build_application_context(host::AssetTable assets) {
         .package_name = app_config::package_name,
     };
 
-    // The permission manifests of the host's modules and plugins go here; until they are
-    // compiled in, the set knows no module permission and grants nothing.
-    std::map<std::string, host::PermissionManifest> manifests;
+    auto manifests = build_permission_manifests();
+    // Nothing is granted: the page may send no command of the host's modules and plugins.
     host::GrantedAccess granted;
     host::AccessControlSet access_control(std::move(manifests), std::move(granted));
 

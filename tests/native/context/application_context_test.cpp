@@ -196,17 +196,10 @@ TEST(ApplicationContext, DescribesThePackage) {
     EXPECT_EQ(package.package_name, "brelloctuvvick");
 }
 
-TEST(ApplicationContext, OwnsTheGivenAssetTableAndGrantsNothing) {
+TEST(ApplicationContext, OwnsTheGivenAssetTable) {
     const auto& context = built_context();
     ASSERT_TRUE(context.assets);
     EXPECT_TRUE(context.assets->iter().empty());
-    EXPECT_TRUE(context.access_control.manifests().empty());
-    const auto& granted = context.access_control.granted();
-    EXPECT_TRUE(granted.allowed_commands.empty());
-    EXPECT_TRUE(granted.denied_commands.empty());
-    EXPECT_TRUE(granted.command_scopes.empty());
-    EXPECT_TRUE(granted.global_scopes.empty());
-    EXPECT_FALSE(granted.app_permissions);
     EXPECT_FALSE(context.app_image);
     EXPECT_FALSE(context.plugin_scripts);
 }

@@ -1,5 +1,7 @@
 #include "bridge.hpp"
 
+#include "page_message.hpp"
+
 #include "host/judge.hpp"
 #include "runtime.hpp"
 
@@ -124,7 +126,7 @@ void Bridge::attach(WebKitUserContentManager* manager, const std::string& window
 void Bridge::receive(const std::string& window_label, std::string_view text) {
     WebKitWebView* webview = runtime_.webview_of(window_label);
     if (webview == nullptr) return;
-    auto message = nlohmann::json::parse(text, nullptr, false);
+    auto message = parse_message(text);
     if (!message.is_object()) return;
     auto key = message.find("key");
     auto id = message.find("id");

@@ -1,0 +1,70 @@
+// The engine's floor for a page-to-native round trip: a plain web view whose script message
+// handler "echo" sends each message straight back through evaluate_javascript and notes when
+// it arrived. The handler "report" takes {count, pageMs} and prints the last `count` intervals
+// between arrivals with the page's own total, as {"intervals": [ms...], "pageMs": ms}, then
+// ends the program.
+#include <gtk/gtk.h>
+#include <stdio.h>
+#include <time.h>
+#include <webkit2/webkit2.h>
+
+static GArray* arrivals;
+
+static double now_ms(void) {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (double)now.tv_sec * 1e3 + (double)now.tv_nsec / 1e6;
+}
+
+static void on_echo(WebKitUserContentManager* manager, WebKitJavascriptResult* result, gpointer view) {
+    (void)manager;
+    double arrived = now_ms();
+    g_array_append_val(arrivals, arrived);
+    char* message = jsc_value_to_string(webkit_javascript_result_get_js_value(result));
+    char* call = g_strconcat("window.__echoSettle(", message, ")", NULL);
+    webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view), call, -1, NULL, NULL, NULL, NULL, NULL);
+    g_free(call);
+    g_free(message);
+}
+
+static double number_property(JSCValue* object, const char* name) {
+    JSCValue* property = jsc_value_object_get_property(object, name);
+    double number = jsc_value_to_double(property);
+    g_object_unref(property);
+    return number;
+}
+
+static void on_report(WebKitUserContentManager* manager, WebKitJavascriptResult* result, gpointer data) {
+    (void)manager;
+    (void)data;
+    JSCValue* report = webkit_javascript_result_get_js_value(result);
+    guint count = (guint)number_property(report, "count");
+    guint first = arrivals->len > count ? arrivals->len - count - 1 : 0;
+    printf("{\"intervals\":[");
+    for (guint i = first; i + 1 < arrivals->len; ++i) {
+        printf("%s%.6f", i == first ? "" : ",",
+               g_array_index(arrivals, double, i + 1) - g_array_index(arrivals, double, i));
+    }
+    printf("],\"pageMs\":%.3f}\n", number_property(report, "pageMs"));
+    fflush(stdout);
+    gtk_main_quit();
+}
+
+int main(int argc, char** argv) {
+    gtk_init(&argc, &argv);
+    if (argc != 2) return 2;
+    arrivals = g_array_new(FALSE, FALSE, sizeof(double));
+    WebKitUserContentManager* manager = webkit_user_content_manager_new();
+    GtkWidget* view = webkit_web_view_new_with_user_content_manager(manager);
+    g_signal_connect(manager, "script-message-received::echo", G_CALLBACK(on_echo), view);
+    g_signal_connect(manager, "script-message-received::report", G_CALLBACK(on_report), NULL);
+    webkit_user_content_manager_register_script_message_handler(manager, "echo");
+    webkit_user_content_manager_register_script_message_handler(manager, "report");
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(window), 360, 560);
+    gtk_container_add(GTK_CONTAINER(window), view);
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), argv[1]);
+    gtk_widget_show_all(window);
+    gtk_main();
+    return 0;
+}

@@ -1,0 +1,144 @@
+// Sends every case through the host's bridge, in order, and reports the answers to the
+// driver: each answer as {ok, value} or {ok, error}, under the case's name, or "no answer"
+// when the call has not settled within five seconds.
+const { invoke } = window.__HOST__.core;
+const channel = window.webkit.messageHandlers.hostIpc;
+const results = {};
+
+function answer(cmd, args) {
+  const settled = invoke(cmd, args).then((value) => ({ ok: true, value }), (error) => ({ ok: false, error }));
+  const unanswered = new Promise((settle) => setTimeout(() => settle("no answer"), 5000));
+  return Promise.race([settled, unanswered]);
+}
+
+async function run(name, cmd, args) {
+  results[name] = await answer(cmd, args);
+  return results[name];
+}
+
+// Lets the runner look at the window before the page goes on.
+const checkpoint = (name) => invoke("test_checkpoint", { name });
+
+function smallPng() {
+  const canvas = document.createElement("canvas");
+  canvas.width = 3;
+  canvas.height = 2;
+  const context = canvas.getContext("2d");
+  context.fillStyle = "#f4c27a";
+  context.fillRect(0, 0, 3, 2);
+  context.fillStyle = "#203040";
+  context.fillRect(1, 0, 1, 2);
+  return canvas.toDataURL("image/png");
+}
+
+// Keys arrive out of order; the file must hold them sorted.
+const settings = {
+  workStart: "09:00",
+  workEnd: "18:00",
+  lunchStart: "12:00",
+  lunchEnd: "13:00",
+  workDays: [1, 2, 3, 4, 5],
+  timerFocusMinutes: 25,
+  timerBreakMinutes: 5,
+  alwaysOnTop: true,
+  tone: "spicy",
+  theme: "꼬닥 퇴근\t테마",
+};
+const stats = {
+  date: "2026-12-16",
+  openedAt: "2026-12-16T00:02:03.000Z",
+  lastActiveAt: "2026-12-16T08:59:59.999Z",
+  focusSessionsCompleted: 2,
+  focusMinutes: 50,
+  reportSaved: false,
+};
+const pngDataUrl = smallPng();
+
+await run("load_settings before any save", "load_settings");
+await run("save_settings", "save_settings", { settings });
+await run("load_settings", "load_settings", {});
+await run("load_settings with bytes", "load_settings", new Uint8Array([1, 2, 3]));
+await run("load_settings with other keys", "load_settings", { settings: null, extra: 1 });
+await run("load_daily_stats before any save", "load_daily_stats");
+await run("save_daily_stats", "save_daily_stats", { stats });
+await run("load_daily_stats", "load_daily_stats");
+
+const saved = await run("save_report_png", "save_report_png", {
+  dataUrl: pngDataUrl,
+  filename: '꼬닥 증명서 2026/12/16 a\\b:c*d?e"f<g>h|i.png',
+});
+await run("reveal_report_in_folder missing", "reveal_report_in_folder", { path: `${saved.value}.없음` });
+await run("reveal_report_in_folder saved", "reveal_report_in_folder", { path: saved.value });
+
+await checkpoint("initial");
+await run("set_always_on_top false", "set_always_on_top", { enabled: false });
+await checkpoint("after false");
+await run("set_always_on_top 1", "set_always_on_top", { enabled: 1 });
+await checkpoint("after 1");
+await run("set_always_on_top true", "set_always_on_top", { enabled: true });
+await checkpoint("after true");
+
+const refused = [
+  ["save_settings without settings", "save_settings", {}],
+  ["save_settings with null arguments", "save_settings", null],
+  ["save_settings with an array", "save_settings", [{ settings }]],
+  ["save_daily_stats without arguments", "save_daily_stats", undefined],
+  ["save_report_png without filename", "save_report_png", { dataUrl: pngDataUrl }],
+  ["save_report_png without either", "save_report_png", {}],
+  ["save_report_png dataUrl 5", "save_report_png", { dataUrl: 5, filename: "x.png" }],
+  ["save_report_png filename true", "save_report_png", { dataUrl: pngDataUrl, filename: true }],
+  ["set_always_on_top without enabled", "set_always_on_top", { enable: true }],
+  ['set_always_on_top "true"', "set_always_on_top", { enabled: "true" }],
+  ["set_always_on_top null", "set_always_on_top", { enabled: null }],
+  ["set_always_on_top 1.5", "set_always_on_top", { enabled: 1.5 }],
+  ["set_always_on_top -3", "set_always_on_top", { enabled: -3 }],
+  ["reveal_report_in_folder without path", "reveal_report_in_folder", {}],
+  ["reveal_report_in_folder path null", "reveal_report_in_folder", { path: null }],
+  ["reveal_report_in_folder path array", "reveal_report_in_folder", { path: ["a"] }],
+  ["reveal_report_in_folder path object", "reveal_report_in_folder", { path: { a: 1 } }],
+  ["save_settings with bytes", "save_settings", new Uint8Array([123, 125])],
+  ["set_always_on_top with bytes", "set_always_on_top", new Uint8Array([1]).buffer],
+  ["plugin window always on top", "plugin:window|set_always_on_top", { enabled: false }],
+  ["plugin prefix alone", "plugin:", {}],
+  ["plugin fs read", "plugin:fs|read_text_file", { path: "/etc/hostname" }],
+  ["channel fetch", "plugin:__HOST_CHANNELS__|fetch", {}],
+  ["channel fetch with a third part", "plugin:__HOST_CHANNELS__|fetch|more", {}],
+  ["capital L", "Load_settings", {}],
+  ["trailing space", "load_settings ", {}],
+  ["hyphens", "load-settings", {}],
+  ["plugin without colon", "plugin", {}],
+  ["capital plugin prefix", "Plugin:window|set_always_on_top", { enabled: false }],
+  ["empty name", "", {}],
+];
+for (const [name, cmd, args] of refused) await run(name, cmd, args);
+
+const bytes = new Uint8Array([9, 0, 1, 127, 128, 255, 7]);
+await run("echo bytes", "test_echo", bytes.subarray(1, 6));
+await run("echo json", "test_echo", { text: 'ㄱ"\\</script>\u2028\u2029😀', list: [-1, 0.5, null, true] });
+await run("echo lone surrogates", "test_echo", { text: "a\ud800b", low: "\udc00\ud800", pair: "😀", backslash: "\\ud800" });
+
+// Requests without this run's key must be dropped unanswered. Answers reach the page through
+// the bridge's pending-call map, so every id looked up there while the posts are in flight is
+// recorded; the call after them must be the only one answered.
+const foreignIds = [900001, 900002, 900003, 900004];
+const lookedUp = [];
+const get = Map.prototype.get;
+Map.prototype.get = function (id) {
+  lookedUp.push(id);
+  return get.call(this, id);
+};
+channel.postMessage(JSON.stringify({ key: "0".repeat(32), id: foreignIds[0], cmd: "test_marker", payload: {} }));
+channel.postMessage(JSON.stringify({ id: foreignIds[1], cmd: "test_marker", payload: {} }));
+channel.postMessage(JSON.stringify({ key: "", id: foreignIds[2], cmd: "plugin:window|set_always_on_top", payload: {} }));
+channel.postMessage(JSON.stringify({ key: null, id: foreignIds[3], cmd: "test_marker", bytes: [1] }));
+channel.postMessage("not json");
+channel.postMessage({ id: foreignIds[0], cmd: "test_marker" });
+await run("marker through invoke", "test_marker");
+Map.prototype.get = get;
+
+await invoke("test_report", {
+  results,
+  pngDataUrl,
+  foreignIdsAnswered: lookedUp.filter((id) => foreignIds.includes(id)),
+  answersSeen: lookedUp.length,
+});

@@ -190,6 +190,8 @@ Status Runtime::apply(std::string_view label, WindowOperation operation) const {
     return success();
 }
 
+Expected<TrayIcon> Runtime::add_tray_icon(TrayIconBuilder::Spec spec) { return tray_->add(std::move(spec)); }
+
 Status Runtime::request_exit(int status) const {
     if (loop_ended_ || loop_ == nullptr) return failure("the event loop has ended");
     exit_status_ = status;

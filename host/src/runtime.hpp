@@ -38,9 +38,9 @@ class Runtime final : public AppHandle {
     Status request_exit(int status) const override;
     void cleanup_before_exit() const override;
     const ApplicationContext& context() const override { return context_; }
+    Expected<TrayIcon> add_tray_icon(TrayIconBuilder::Spec spec) override;
 
     const Builder& builder() const { return builder_; }
-    TrayArea& tray() { return *tray_; }
     const std::map<std::string, ModuleHandler>& modules() const { return modules_; }
     void forget_window(const std::string& label);
     WebKitWebView* webview_of(std::string_view label) const;

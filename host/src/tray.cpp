@@ -3,7 +3,6 @@
 
 #include "host/app.hpp"
 #include "tray_area.hpp"
-#include "runtime.hpp"
 
 #include <gtk/gtk.h>
 
@@ -149,12 +148,8 @@ TrayIconBuilder& TrayIconBuilder::on_tray_icon_event(TrayEventHandler handler) {
 }
 
 Expected<TrayIcon> TrayIconBuilder::build(AppHandle& app) {
-    auto* runtime = dynamic_cast<Runtime*>(&app);
-    if (runtime == nullptr) {
-        return Expected<TrayIcon>::failure("tray icons need the running application");
-    }
     spec_.id = id_;
-    return runtime->tray().add(std::move(spec_));
+    return app.add_tray_icon(std::move(spec_));
 }
 
 } // namespace host

@@ -44,6 +44,8 @@ class AppHandle {
     virtual Status request_exit(int status) const = 0;
     virtual void cleanup_before_exit() const = 0;
     virtual const ApplicationContext& context() const = 0;
+    // Puts an icon in the notification area; its handlers live as long as the application.
+    virtual Expected<TrayIcon> add_tray_icon(TrayIconBuilder::Spec spec) = 0;
 };
 
 // A unit of host functionality with its own commands, set up after the core modules.

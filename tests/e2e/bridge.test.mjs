@@ -51,18 +51,30 @@ async function observeStacking(pid, name) {
   return isAlwaysOnTop(id);
 }
 
-// Runs the driver to the end: its report, the stacking seen at each checkpoint, its exit.
-async function runDriver(env) {
+// The page's own download, once it has landed, or null.
+const pageDownload = (folders) =>
+  waitFor(() => {
+    const path = join(folders.downloads, "page-download.txt");
+    return existsSync(path) && readFileSync(path, "utf8");
+  }, { timeout: 10000, what: "the page's download" }).catch(() => null);
+
+// Runs the driver to the end: its report, the stacking seen at each checkpoint, the page's
+// download, its exit.
+async function runDriver(env, folders) {
   const child = spawn(DRIVER, [], { env, stdio: ["pipe", "pipe", "pipe"] });
   let stderr = "";
   child.stderr.on("data", (chunk) => (stderr += chunk));
   const exited = new Promise((settle) => child.on("exit", (code, signal) => settle({ code, signal })));
   const seen = {};
+  let downloaded = null;
   let report = null;
   const guard = setTimeout(() => child.kill("SIGKILL"), 60000);
   for await (const line of createInterface({ input: child.stdout })) {
     const message = JSON.parse(line);
-    if ("checkpoint" in message) {
+    if (message.checkpoint === "downloaded") {
+      downloaded = await pageDownload(folders);
+      child.stdin.write("go\n");
+    } else if ("checkpoint" in message) {
       seen[message.checkpoint] = await observeStacking(child.pid, message.checkpoint);
       child.stdin.write("go\n");
     } else if ("report" in message) {
@@ -71,7 +83,7 @@ async function runDriver(env) {
   }
   const ended = await exited;
   clearTimeout(guard);
-  return { report, seen, ended, stderr };
+  return { report, seen, downloaded, ended, stderr };
 }
 
 const settings = {
@@ -182,7 +194,7 @@ describe("the page-to-native bridge", () => {
     run = await runDriver(homeEnvironment(folders, {
       PATH: `${opener.bin}:${process.env.PATH}`,
       DBUS_SESSION_BUS_ADDRESS: bus.address,
-    }));
+    }), folders);
   }, { timeout: 90000 });
   after(() => bus?.daemon.kill());
 
@@ -213,7 +225,7 @@ describe("the page-to-native bridge", () => {
   });
 
   test("the certificate holds the data URL's bytes under the cleaned name", () => {
-    assert.deepEqual(readdirSync(folders.downloads), [reportName]);
+    assert.deepEqual(readdirSync(folders.downloads).sort(), [reportName, "page-download.txt"].sort());
     const written = readFileSync(join(folders.downloads, reportName));
     const [header, payload] = run.report.report.pngDataUrl.split(",");
     assert.equal(header, "data:image/png;base64");
@@ -224,6 +236,11 @@ describe("the page-to-native bridge", () => {
   test("revealing the saved certificate opens its folder, and only once", async () => {
     await waitFor(() => existsSync(opener.log), { timeout: 5000, what: "xdg-open" });
     assert.equal(readFileSync(opener.log, "utf8"), `${folders.downloads}\n`);
+  });
+
+  test("a page download lands in the Downloads folder under the last part of its name", () => {
+    assert.equal(run.downloaded, "꼬닥 download");
+    assert.ok(!existsSync(join(folders.home, "outside")));
   });
 
   test("set_always_on_top changes the window's stacking, and a refused call does not", () => {

@@ -136,6 +136,17 @@ channel.postMessage({ id: foreignIds[0], cmd: "test_marker" });
 await run("marker through invoke", "test_marker");
 Map.prototype.get = get;
 
+// A link with a download attribute saves into the Downloads folder, under the last part of
+// the suggested name only.
+const link = Object.assign(document.createElement("a"), {
+  href: "data:text/plain;charset=utf-8,%EA%BC%AC%EB%8B%A5%20download",
+  download: "../outside/page-download.txt",
+});
+document.body.append(link);
+link.click();
+link.remove();
+await checkpoint("downloaded");
+
 await invoke("test_report", {
   results,
   pngDataUrl,

@@ -17,6 +17,13 @@ start_desktop_session() {
   OPENBOX_PID=$!
   trayer --edge bottom --align right --widthtype pixel --width 120 --height 24 >/dev/null 2>&1 &
   TRAYER_PID=$!
+  # A session bus of its own, so nothing autolaunches one that outlives the tests.
+  bus_file=$(mktemp)
+  dbus-daemon --session --fork --nopidfile --print-address=3 --print-pid=4 3>"$bus_file" 4>"$bus_file.pid"
+  DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$bus_file")
+  DBUS_PID=$(head -n1 "$bus_file.pid")
+  rm -f "$bus_file" "$bus_file.pid"
+  export DBUS_SESSION_BUS_ADDRESS
   sleep 0.5
   # GTK must not look for a Wayland compositor or an accessibility bus here.
   unset WAYLAND_DISPLAY
@@ -24,5 +31,5 @@ start_desktop_session() {
 }
 
 stop_desktop_session() {
-  kill "$TRAYER_PID" "$OPENBOX_PID" "$XVFB_PID" 2>/dev/null || true
+  kill "$TRAYER_PID" "$OPENBOX_PID" "$XVFB_PID" "$DBUS_PID" 2>/dev/null || true
 }

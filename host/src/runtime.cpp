@@ -118,6 +118,10 @@ Status Runtime::create_window(const WindowConfiguration& config) {
     auto* webview = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_,
                                                  "user-content-manager", manager, nullptr));
     g_object_unref(manager);
+    // Software rendering: the GL compositing path costs a small page about 100 MiB and a
+    // steady share of a core for the same pixels.
+    webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(webview),
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     const int width = static_cast<int>(config.width);
     const int height = static_cast<int>(config.height);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(webview));

@@ -1,7 +1,7 @@
 // Drives the real widget on the test X display: starts it in a private home, finds its
 // window, reads its X properties and takes screenshots.
 import { spawn, execFileSync } from "node:child_process";
-import { mkdtempSync, mkdirSync, writeFileSync } from "node:fs";
+import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
@@ -13,9 +13,16 @@ export const ARTIFACTS = process.env.TEST_ARTIFACTS ?? join(ROOT, "test-artifact
 export const TITLE = "꼬닥살이.exe";
 export const IDENTIFIER = "com.quarnelle.tuvvick";
 
-// A fresh home with the XDG folders and a Downloads folder inside it.
+const homes = [];
+process.on("exit", () => {
+  for (const home of homes) rmSync(home, { recursive: true, force: true });
+});
+
+// A fresh home with the XDG folders and a Downloads folder inside it, removed when the
+// tests end.
 export function makeHome() {
   const home = mkdtempSync(join(tmpdir(), "widget-home-"));
+  homes.push(home);
   const folders = {
     home,
     data: join(home, "data"),

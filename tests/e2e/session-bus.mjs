@@ -1,0 +1,45 @@
+// A session bus of the test's own, with nothing that the bus could start by itself, and a
+// stand-in file manager on it that records what it is asked to show.
+import { spawn } from "node:child_process";
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { createInterface } from "node:readline";
+
+const FILE_MANAGER = join(import.meta.dirname, "file-manager.py");
+
+function firstLine(child, what) {
+  return new Promise((settle, fail) => {
+    child.once("exit", (code) => fail(new Error(`${what} ended with ${code} before it was ready`)));
+    createInterface({ input: child.stdout }).once("line", settle);
+  });
+}
+
+// Resolves to { address, stop() }.
+export async function startSessionBus(folder) {
+  mkdirSync(folder, { recursive: true });
+  const config = join(folder, "bus.conf");
+  writeFileSync(config, `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig><type>session</type><listen>unix:dir=${folder}</listen><auth>EXTERNAL</auth>
+<policy context="default"><allow send_destination="*"/><allow receive_sender="*"/><allow own="*"/></policy></busconfig>
+`);
+  const daemon = spawn("dbus-daemon", [`--config-file=${config}`, "--nofork", "--print-address=1"], {
+    stdio: ["ignore", "pipe", "ignore"],
+  });
+  const address = await firstLine(daemon, "dbus-daemon");
+  return { address, stop: () => daemon.kill() };
+}
+
+// Resolves to { calls(), stop() }; calls() lists { method, uris, startupId } in arrival order.
+export async function startFileManager(bus, log) {
+  const child = spawn("/usr/bin/python3", [FILE_MANAGER, log], {
+    env: { ...process.env, DBUS_SESSION_BUS_ADDRESS: bus.address },
+    stdio: ["ignore", "pipe", "inherit"],
+  });
+  await firstLine(child, "the stand-in file manager");
+  return {
+    calls: () =>
+      existsSync(log) ? readFileSync(log, "utf8").split("\n").filter(Boolean).map((line) => JSON.parse(line)) : [],
+    stop: () => child.kill(),
+  };
+}

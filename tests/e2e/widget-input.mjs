@@ -1,0 +1,70 @@
+// A person's hands on the widget: the pointer and the keyboard through xdotool, at the places
+// where the 360x560 page puts its controls (measured from screenshots of the real window).
+import { execFileSync } from "node:child_process";
+import { mkdtempSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { setTimeout as sleep } from "node:timers/promises";
+import { pixel, waitFor } from "./desktop.mjs";
+
+export const AT = {
+  settingsButton: [325, 35],
+  certificateButton: [180, 364],
+  // Inside the open settings dialog, scrolled to its top.
+  workEndHours: [52, 208],
+  lunchEndMinutes: [72, 370],
+  alwaysOnTopBox: [38, 502],
+  // Beside the dialog: the page shows through its backdrop here.
+  backdrop: [4, 540],
+};
+
+const xdotool = (...args) => execFileSync("xdotool", args.map(String), { stdio: ["ignore", "pipe", "ignore"] });
+
+export function focus(id) {
+  xdotool("windowactivate", "--sync", id);
+}
+
+export async function click(id, [x, y]) {
+  xdotool("mousemove", "--window", id, x, y, "click", 1);
+  await sleep(250);
+}
+
+export async function keys(...names) {
+  for (const name of names) {
+    xdotool("key", name);
+    await sleep(120);
+  }
+}
+
+export async function type(text) {
+  xdotool("type", "--delay", 80, text);
+  await sleep(150);
+}
+
+const probe = join(mkdtempSync(join(tmpdir(), "widget-probe-")), "window.png");
+
+// The modal backdrop darkens the page around the dialog.
+function dialogShown(id) {
+  execFileSync("import", ["-window", id, probe]);
+  const colour = pixel(probe, ...AT.backdrop);
+  return parseInt(colour.slice(1, 3), 16) < 200;
+}
+
+// Clicks the settings button until the dialog opens: until the page has loaded both records,
+// nothing answers the click.
+export async function openSettings(id) {
+  await waitFor(async () => {
+    await click(id, AT.settingsButton);
+    await sleep(250);
+    return dialogShown(id);
+  }, { interval: 400, what: "the settings dialog to open" });
+}
+
+export const waitForDialogClosed = (id) => waitFor(() => !dialogShown(id), { what: "the settings dialog to close" });
+
+// From the lunch end's minutes, the tab order runs over the tone, the box, "취소" and "저장".
+export async function pressSave(id) {
+  await click(id, AT.lunchEndMinutes);
+  await keys("Tab", "Tab", "Tab", "Tab", "Return");
+  await waitForDialogClosed(id);
+}

@@ -1,0 +1,227 @@
+// A person's day with the real widget: it starts, its settings are changed through the dialog,
+// certificates are saved and shown in the file manager, it is restarted, and it is restarted
+// again with its record files spoilt. Everything is driven through the window with the pointer
+// and the keyboard and checked in the files, the window's X properties and the file manager.
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { pathToFileURL } from "node:url";
+import {
+  IDENTIFIER, closeWindow, innerSize, isAlwaysOnTop, launch, makeHome, pixel, screenshot, stop, waitFor, waitForWindow,
+} from "./desktop.mjs";
+import { startFileManager, startSessionBus } from "./session-bus.mjs";
+import { AT, click, focus, keys, openSettings, pressSave, type } from "./widget-input.mjs";
+
+// Not the machine's zone, so that a day taken in UTC instead of local time shows.
+const ZONE = "Asia/Seoul";
+const dayKey = (moment) => new Intl.DateTimeFormat("en-CA", { timeZone: ZONE }).format(moment);
+const ISO_STAMP = /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/;
+
+// The defaults with the work end moved to 19:30 and the window no longer kept on top.
+const CHANGED_SETTINGS_FILE = `{
+  "alwaysOnTop": false,
+  "lunchEnd": "13:00",
+  "lunchStart": "12:00",
+  "theme": "default",
+  "timerBreakMinutes": 5,
+  "timerFocusMinutes": 25,
+  "tone": "soft",
+  "workDays": [
+    1,
+    2,
+    3,
+    4,
+    5
+  ],
+  "workEnd": "19:30",
+  "workStart": "09:00"
+}`;
+
+const statsFileText = (stats) => `{
+  "date": ${JSON.stringify(stats.date)},
+  "focusMinutes": ${stats.focusMinutes},
+  "focusSessionsCompleted": ${stats.focusSessionsCompleted},
+  "lastActiveAt": ${JSON.stringify(stats.lastActiveAt)},
+  "openedAt": ${JSON.stringify(stats.openedAt)},
+  "reportSaved": ${stats.reportSaved}
+}`;
+
+const readIfFile = (path) => (existsSync(path) && statSync(path).isFile() ? readFileSync(path, "utf8") : null);
+
+// Width and height from the IHDR chunk, after checking the signature; the image must also
+// decode as a whole.
+function pngSize(path) {
+  const bytes = readFileSync(path);
+  assert.deepEqual([...bytes.subarray(0, 8)], [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a], "PNG signature");
+  assert.equal(bytes.readUInt32BE(8), 13, "IHDR length");
+  assert.equal(bytes.subarray(12, 16).toString("latin1"), "IHDR", "IHDR comes first");
+  assert.equal(bytes.subarray(-8, -4).toString("latin1"), "IEND", "the file is complete");
+  const decoded = execFileSync("convert", [path, "-format", "%w %h %k", "info:"], { encoding: "utf8" }).split(" ");
+  assert.ok(Number(decoded[2]) > 100, `a drawing, not a blank canvas (${decoded[2]} colours)`);
+  assert.deepEqual(decoded.slice(0, 2).map(Number), [bytes.readUInt32BE(16), bytes.readUInt32BE(20)]);
+  return { width: bytes.readUInt32BE(16), height: bytes.readUInt32BE(20) };
+}
+
+// The page's warm cream, where an unpainted window shows GTK's grey.
+function paintsThePage(shot) {
+  const colour = pixel(shot, ...AT.backdrop);
+  const [r, , b] = [1, 3, 5].map((at) => parseInt(colour.slice(at, at + 2), 16));
+  return r >= 235 && r > b + 8;
+}
+
+describe("a day with the widget", () => {
+  const folders = makeHome();
+  const dataFile = (name) => join(folders.data, IDENTIFIER, name);
+  const settingsFile = dataFile("settings.json");
+  const statsFile = dataFile("daily-stats.json");
+  let bus;
+  let fileManager;
+  let widget;
+  let firstRecord;
+
+  before(async () => {
+    bus = await startSessionBus(join(folders.home, "bus"));
+    fileManager = await startFileManager(bus, join(folders.home, "file-manager.log"));
+  });
+  after(() => {
+    if (widget) stop(widget.run);
+    fileManager?.stop();
+    bus?.stop();
+    rmSync(folders.home, { recursive: true, force: true });
+  });
+
+  async function start() {
+    const run = launch(folders, { env: { TZ: ZONE, LANG: "C.UTF-8", DBUS_SESSION_BUS_ADDRESS: bus.address } });
+    const id = await waitForWindow(run.child.pid);
+    focus(id);
+    widget = { run, id };
+    return widget;
+  }
+
+  async function quit() {
+    closeWindow(widget.id);
+    const ended = await widget.run.exited;
+    assert.equal(ended.code, 0, ended.stderr);
+    widget = null;
+  }
+
+  async function saveCertificate(act) {
+    const target = join(folders.downloads, `brelloc-tuvvick-${firstRecord.date}.png`);
+    rmSync(target, { force: true });
+    const asked = fileManager.calls().length;
+    await act();
+    await waitFor(() => existsSync(target), { what: "the certificate in Downloads" });
+    assert.deepEqual(pngSize(target), { width: 1200, height: 1600 });
+    const calls = await waitFor(() => fileManager.calls().length > asked && fileManager.calls(), {
+      what: "the file manager to be asked",
+    });
+    assert.deepEqual(calls.slice(asked), [{ method: "ShowItems", uris: [pathToFileURL(target).href], startupId: "" }]);
+  }
+
+  test("a fresh start writes a fresh record of the local day", async () => {
+    const startedAt = new Date();
+    const { id } = await start();
+    const text = await waitFor(() => readIfFile(statsFile), { what: "daily-stats.json" });
+    const seenAt = new Date();
+
+    const record = JSON.parse(text);
+    assert.ok([dayKey(startedAt), dayKey(seenAt)].includes(record.date), record.date);
+    assert.equal(text, statsFileText({ ...record, focusMinutes: 0, focusSessionsCompleted: 0, reportSaved: false }));
+    for (const stamp of [record.openedAt, record.lastActiveAt]) {
+      assert.match(stamp, ISO_STAMP);
+      assert.ok(startedAt <= new Date(stamp) && new Date(stamp) <= seenAt, `${stamp} is a stamp of this start`);
+    }
+    assert.ok(record.openedAt <= record.lastActiveAt);
+    assert.equal(existsSync(settingsFile), false, "loading the settings writes nothing");
+    firstRecord = record;
+
+    assert.deepEqual(innerSize(id), { width: 360, height: 560 });
+    await waitFor(() => paintsThePage(screenshot(id, "widget-webkit.png")), { what: "the page to paint" });
+  });
+
+  test("saving the dialog writes settings.json and lets the window drop from the top", async () => {
+    const { id } = widget;
+    assert.ok(isAlwaysOnTop(id), "the window starts on top");
+    await openSettings(id);
+    screenshot(id, "widget-webkit-settings.png");
+
+    await click(id, AT.workEndHours);
+    await type("19");
+    await keys("Tab");
+    await type("30");
+    await click(id, AT.alwaysOnTopBox);
+    await pressSave(id);
+
+    assert.equal(await waitFor(() => readIfFile(settingsFile), { what: "settings.json" }), CHANGED_SETTINGS_FILE);
+    await waitFor(() => !isAlwaysOnTop(id), { what: "_NET_WM_STATE_ABOVE to go away" });
+  });
+
+  const certificateTriggers = [
+    { how: "the 리포트 저장 button", act: (id) => click(id, AT.certificateButton) },
+    { how: "Control+S", act: () => keys("ctrl+s") },
+  ];
+  for (const { how, act } of certificateTriggers) {
+    test(`${how} saves the certificate into Downloads and shows it in the file manager`, async () => {
+      const { id } = widget;
+      await saveCertificate(() => act(id));
+      const record = JSON.parse(readIfFile(statsFile));
+      assert.deepEqual({ ...record, lastActiveAt: null }, { ...firstRecord, reportSaved: true, lastActiveAt: null });
+      assert.ok(record.lastActiveAt >= firstRecord.lastActiveAt);
+      screenshot(id, "widget-webkit-certificate-saved.png");
+    });
+  }
+
+  test("after a restart the settings and the day's record are back", async () => {
+    const storedRecord = readIfFile(statsFile);
+    await quit();
+    const { id } = await start();
+    await openSettings(id); // answers only once both records are loaded
+    screenshot(id, "widget-webkit-settings-restored.png");
+    assert.ok(isAlwaysOnTop(id), "the window starts on top whatever the settings say");
+    assert.equal(readIfFile(statsFile), storedRecord, "today's record is taken as it was stored");
+
+    // What the page holds comes back out when it saves again.
+    rmSync(settingsFile);
+    rmSync(statsFile);
+    await pressSave(id);
+    assert.equal(await waitFor(() => readIfFile(settingsFile), { what: "settings.json" }), CHANGED_SETTINGS_FILE);
+    await waitFor(() => !isAlwaysOnTop(id), { what: "_NET_WM_STATE_ABOVE to go away" });
+    await saveCertificate(() => keys("ctrl+s"));
+    const record = JSON.parse(readIfFile(statsFile));
+    assert.equal(record.openedAt, firstRecord.openedAt);
+    assert.equal(record.reportSaved, true);
+  });
+
+  const spoilers = [
+    { what: "hold text that is not JSON", spoil: (file) => writeFileSync(file, "{ not json"), replaced: true },
+    { what: "are folders", spoil: (file) => (rmSync(file), mkdirSync(file)), replaced: false },
+  ];
+  for (const { what, spoil, replaced } of spoilers) {
+    test(`when the record files ${what}, local storage carries the settings and the day`, async () => {
+      await quit();
+      const spoilt = {};
+      for (const file of [settingsFile, statsFile]) {
+        spoil(file);
+        spoilt[file] = readIfFile(file);
+      }
+      const { id } = await start();
+      await openSettings(id);
+      assert.ok(isAlwaysOnTop(id), "the window starts on top");
+      assert.equal(readIfFile(statsFile), spoilt[statsFile], "no fresh record replaced the day's");
+
+      await pressSave(id);
+      await waitFor(() => !isAlwaysOnTop(id), { what: "the stored always-on-top false to be sent" });
+      await saveCertificate(() => keys("ctrl+s"));
+      if (replaced) {
+        assert.equal(readIfFile(settingsFile), CHANGED_SETTINGS_FILE);
+        const record = JSON.parse(readIfFile(statsFile));
+        assert.equal(record.openedAt, firstRecord.openedAt, "the day's record is the first start's");
+        assert.equal(record.reportSaved, true);
+      } else {
+        assert.ok(statSync(settingsFile).isDirectory() && statSync(statsFile).isDirectory());
+      }
+    });
+  }
+});

@@ -93,7 +93,6 @@ Expected<TrayIcon> TrayArea::add(TrayIconBuilder::Spec spec) {
     }
     auto& icon = icons_.emplace_back(Icon{this, std::move(spec), status_icon, nullptr, nullptr});
     icon.handle = std::make_unique<TrayIcon>(&app_, icon.spec.id);
-    gtk_status_icon_set_name(status_icon, icon.spec.id.c_str());
     if (icon.spec.tooltip) gtk_status_icon_set_tooltip_text(status_icon, icon.spec.tooltip->c_str());
     if (icon.spec.menu) icon.menu = build_menu(icon);
     if (icon.spec.menu_handler) menu_handlers_.push_back(icon.spec.menu_handler);

@@ -6,14 +6,17 @@ import { findWindows, launch, makeHome, stop, waitFor, waitForWindow } from "./d
 
 const xdotool = (...args) => execFileSync("xdotool", args, { stdio: ["ignore", "pipe", "ignore"] }).toString().trim();
 
-// The notification-area icon of the process whose window class is this icon's name.
-function trayIcon(pid, name) {
-  const ids = xdotool("search", "--pid", String(pid), "--class", name).split("\n").filter(Boolean);
-  const wmClass = `WM_CLASS(STRING) = "${name}", "${name}"`;
-  return ids.find((id) => {
-    const props = execFileSync("xprop", ["-id", id, "WM_CLASS"]).toString().trim();
-    return props === wmClass && execFileSync("xwininfo", ["-id", id]).toString().includes("IsViewable");
-  });
+// The process's notification-area icons in the order they were made (X gives a client's
+// windows rising ids): the configured "main" first, then "main-tray".
+function trayIcons(pid) {
+  const ids = xdotool("search", "--pid", String(pid), "--class", "brelloctuvvick").split("\n").filter(Boolean);
+  return ids
+    .filter((id) => {
+      const info = execFileSync("xwininfo", ["-id", id]).toString();
+      const width = Number(/Width: (\d+)/.exec(info)[1]);
+      return info.includes("IsViewable") && width < 64;
+    })
+    .sort((a, b) => Number(a) - Number(b));
 }
 
 function click(id, button) {
@@ -36,8 +39,10 @@ test("the tray hides, shows and quits the widget", async (t) => {
   t.after(() => stop(run));
   await waitForWindow(run.child.pid);
   const pid = run.child.pid;
-  const appTray = await waitFor(() => trayIcon(pid, "main-tray"), { what: "the main-tray icon" });
-  const configured = await waitFor(() => trayIcon(pid, "main"), { what: "the configured icon" });
+  const [configured, appTray] = await waitFor(() => {
+    const icons = trayIcons(pid);
+    return icons.length === 2 && icons;
+  }, { what: "both tray icons" });
 
   await chooseMenuItem(appTray, 2); // 숨기기
   await waitFor(() => !visible(pid), { what: "the window to hide" });

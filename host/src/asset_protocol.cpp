@@ -1,7 +1,7 @@
 #include "host/asset_protocol.hpp"
 
 #include "hex.hpp"
-#include "utf8.hpp"
+#include "host/utf8.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,59 +1,79 @@
-#include "utf8.hpp"
+#include "host/utf8.hpp"
 
 namespace host {
 
 namespace {
 
-constexpr std::string_view replacement = "\xEF\xBF\xBD";
+struct Sequence {
+    std::size_t length;
+    bool valid;
+};
 
-bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-// Length of the valid sequence starting at `at`, or the length of its longest valid
-// prefix as a negative number (at least -1) when it is broken.
-int sequence_length(std::string_view bytes, std::size_t at) {
-    auto lead = static_cast<unsigned char>(bytes[at]);
-    if (lead < 0x80) return 1;
-    int length = 0;
-    unsigned char low = 0x80, high = 0xBF;
+// The well-formed byte sequences of the Unicode standard (Table 3-7); an ill-formed one
+// reports the length of its maximal prefix that could still have begun a character.
+Sequence sequence_at(std::string_view text, std::size_t start) {
+    auto lead = static_cast<unsigned char>(text[start]);
+    if (lead < 0x80) {
+        return {1, true};
+    }
+    std::size_t continuations = 0;
+    unsigned char second_low = 0x80;
+    unsigned char second_high = 0xBF;
     if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
+        continuations = 1;
     } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
+        continuations = 2;
+        second_low = lead == 0xE0 ? 0xA0 : 0x80;
+        second_high = lead == 0xED ? 0x9F : 0xBF;
     } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
+        continuations = 3;
+        second_low = lead == 0xF0 ? 0x90 : 0x80;
+        second_high = lead == 0xF4 ? 0x8F : 0xBF;
     } else {
-        return -1;
+        return {1, false};
     }
-    for (int i = 1; i < length; ++i) {
-        if (at + i >= bytes.size()) return -i;
-        auto byte = static_cast<unsigned char>(bytes[at + i]);
-        bool in_range = i == 1 ? (byte >= low && byte <= high) : is_continuation(byte);
-        if (!in_range) return -i;
+    std::size_t length = 1;
+    for (std::size_t k = 1; k <= continuations; ++k) {
+        if (start + k >= text.size()) {
+            return {length, false};
+        }
+        auto byte = static_cast<unsigned char>(text[start + k]);
+        unsigned char low = k == 1 ? second_low : 0x80;
+        unsigned char high = k == 1 ? second_high : 0xBF;
+        if (byte < low || byte > high) {
+            return {length, false};
+        }
+        ++length;
     }
-    return length;
+    return {length, true};
 }
 
 } // namespace
 
-std::string to_valid_utf8(std::string_view bytes) {
-    std::string text;
-    text.reserve(bytes.size());
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-        int length = sequence_length(bytes, at);
-        if (length > 0) {
-            text.append(bytes.substr(at, static_cast<std::size_t>(length)));
-            at += static_cast<std::size_t>(length);
-        } else {
-            text.append(replacement);
-            at += static_cast<std::size_t>(-length);
+bool is_valid_utf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        auto sequence = sequence_at(text, i);
+        if (!sequence.valid) {
+            return false;
         }
+        i += sequence.length;
     }
-    return text;
+    return true;
+}
+
+std::string to_valid_utf8(std::string_view text) {
+    std::string valid;
+    valid.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        auto sequence = sequence_at(text, i);
+        if (sequence.valid) {
+            valid.append(text.substr(i, sequence.length));
+        } else {
+            valid.append("\xEF\xBF\xBD");
+        }
+        i += sequence.length;
+    }
+    return valid;
 }
 
 } // namespace host

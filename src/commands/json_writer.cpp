@@ -1,6 +1,6 @@
 #include "commands/float_text.hpp"
 #include "commands/json_text.hpp"
-#include "commands/utf8.hpp"
+#include "host/utf8.hpp"
 
 #include <cmath>
 
@@ -13,7 +13,7 @@ struct FormatFailure {
 };
 
 void write_string(std::string_view text, std::string& out) {
-    if (!is_valid_utf8(text)) {
+    if (!host::is_valid_utf8(text)) {
         throw FormatFailure{"string is not valid UTF-8"};
     }
     static constexpr char hex[] = "0123456789abcdef";

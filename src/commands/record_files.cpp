@@ -2,7 +2,7 @@
 
 #include "commands/atomic_write.hpp"
 #include "commands/json_text.hpp"
-#include "commands/utf8.hpp"
+#include "host/utf8.hpp"
 
 #include "host/folders.hpp"
 
@@ -102,7 +102,7 @@ host::Expected<std::optional<nlohmann::json>> read_json_file(const host::AppHand
     if (!text) {
         return Read::failure(text.error());
     }
-    if (!is_valid_utf8(text.value())) {
+    if (!host::is_valid_utf8(text.value())) {
         return Read::failure("stream did not contain valid UTF-8");
     }
     auto value = parse_json(text.value());

@@ -3,7 +3,7 @@
 #include "commands/commands.hpp"
 #include "commands/file_name.hpp"
 #include "commands/record_files.hpp"
-#include "commands/utf8.hpp"
+#include "host/utf8.hpp"
 
 #include "host/folders.hpp"
 
@@ -59,7 +59,7 @@ SavedPath save_report_png(const host::AppHandle& app, std::string_view data_url,
     if (!written) {
         return SavedPath::failure(written.error());
     }
-    return to_valid_utf8(path.native());
+    return host::to_valid_utf8(path.native());
 }
 
 } // namespace brelloc

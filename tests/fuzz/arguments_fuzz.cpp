@@ -2,7 +2,7 @@
 // checks that what the reader accepts formats and reads back to the same value.
 #include "commands/arguments.hpp"
 #include "commands/json_text.hpp"
-#include "commands/utf8.hpp"
+#include "host/utf8.hpp"
 
 #include <cstdint>
 #include <cstdlib>
@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_extraction(value.value());
 
     auto formatted = format_json(value.value());
-    if (!is_valid_utf8(text)) {
+    if (!host::is_valid_utf8(text)) {
         return 0;
     }
     require(formatted.ok());

@@ -1,6 +1,9 @@
-#include "utf8.hpp"
+#include "host/utf8.hpp"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -15,6 +18,21 @@ TEST(ValidUtf8, ReplacesEachBrokenSequence) {
                           Case{"\xED\xA0\x80", r + r + r}, Case{"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
                           Case{"\xC0\xAF", r + r}}) {
         EXPECT_EQ(host::to_valid_utf8(c.in), c.out);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(ValidUtf8, TellsWellFormedTextFromBroken) {
+    const std::vector<std::string> good{"", "plain", "\xEA\xBC\xAC", "\xF0\x9F\x98\x80", std::string("a\0b", 3)};
+    const std::vector<std::string> bad{"\xFF", "\xC3", "\xE2\x82", "\xED\xA0\x80", "\xC0\xAF", "\xF4\x90\x80\x80"};
+    for (const auto& text : good) {
+        EXPECT_TRUE(host::is_valid_utf8(text)) << text;
+    }
+    for (const auto& text : bad) {
+        EXPECT_FALSE(host::is_valid_utf8(text)) << text;
     }
 }
 

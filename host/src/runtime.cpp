@@ -2,6 +2,7 @@
 
 #include "bridge.hpp"
 #include "host/judge.hpp"
+#include "pixbuf.hpp"
 #include "tray_area.hpp"
 #include "web_context.hpp"
 
@@ -16,12 +17,6 @@ namespace host {
 namespace {
 
 bool on_main_thread() { return syscall(SYS_gettid) == getpid(); }
-
-GdkPixbuf* pixbuf_of(const Image& image) {
-    return gdk_pixbuf_new_from_data(image.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8,
-                                    static_cast<int>(image.width), static_cast<int>(image.height),
-                                    static_cast<int>(image.width * 4), nullptr, nullptr);
-}
 
 // The host's internal channel module: no channel is ever opened, so there is never data.
 bool channel_module(const std::string& command, CommandRequest&& request) {

@@ -2,6 +2,7 @@
 #define GDK_DISABLE_DEPRECATION_WARNINGS
 
 #include "host/app.hpp"
+#include "pixbuf.hpp"
 #include "tray_area.hpp"
 
 #include <gtk/gtk.h>
@@ -9,13 +10,6 @@
 namespace host {
 
 namespace {
-
-GdkPixbuf* pixbuf_of(const Image& image) {
-    // Wraps the constant pixels in place; nothing is copied.
-    return gdk_pixbuf_new_from_data(image.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8,
-                                    static_cast<int>(image.width), static_cast<int>(image.height),
-                                    static_cast<int>(image.width * 4), nullptr, nullptr);
-}
 
 // An icon without a picture still needs something to show: a blank square.
 GdkPixbuf* blank_pixbuf() {

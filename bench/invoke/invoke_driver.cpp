@@ -5,10 +5,9 @@
 // process with 0.
 #include "commands/dispatch.hpp"
 #include "context/application_context.hpp"
-#include "tray/setup.hpp"
+#include "lib/application_builder.hpp"
 
 #include "host/app.hpp"
-#include "host/plugins.hpp"
 
 #include <chrono>
 #include <cstdio>
@@ -51,12 +50,7 @@ bool dispatch(host::CommandRequest&& request) {
 } // namespace
 
 int main() {
-    auto builder = host::Builder::with_defaults()
-                       .plugin(host::plugins::shell())
-                       .plugin(host::plugins::dialog())
-                       .plugin(host::plugins::fs())
-                       .invoke_handler(dispatch)
-                       .setup(brelloc::setup_app);
+    auto builder = brelloc::application_builder(dispatch);
     auto status = host::run(std::move(builder), build_application_context(invoke_bench_assets()));
     std::fprintf(stderr, "invoke driver: %s\n", status.error().c_str());
     return 1;

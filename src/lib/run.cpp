@@ -2,12 +2,11 @@
 
 #include "assets/page_assets.hpp"
 #include "commands/dispatch.hpp"
+#include "lib/application_builder.hpp"
 #include "lib/context_thread.hpp"
 #include "lib/startup_failure.hpp"
-#include "tray/setup.hpp"
 
 #include "host/app.hpp"
-#include "host/plugins.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,12 +14,7 @@
 namespace brelloc {
 
 void run() {
-    auto builder = host::Builder::with_defaults()
-                       .plugin(host::plugins::shell())
-                       .plugin(host::plugins::dialog())
-                       .plugin(host::plugins::fs())
-                       .invoke_handler(dispatch_command)
-                       .setup(setup_app);
+    auto builder = application_builder(dispatch_command);
 
     auto built = build_context_on_thread(page_asset_table());
     if (built.start_error) {

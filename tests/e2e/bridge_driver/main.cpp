@@ -9,10 +9,9 @@
 //   test_echo        answers what the bridge delivered: {"json": value} or {"bytes": [...]}.
 #include "commands/dispatch.hpp"
 #include "context/application_context.hpp"
-#include "tray/setup.hpp"
+#include "lib/application_builder.hpp"
 
 #include "host/app.hpp"
-#include "host/plugins.hpp"
 
 #include <glib.h>
 
@@ -92,12 +91,7 @@ bool dispatch(host::CommandRequest&& request) {
 
 int main() {
     watch_runner_input();
-    auto builder = host::Builder::with_defaults()
-                       .plugin(host::plugins::shell())
-                       .plugin(host::plugins::dialog())
-                       .plugin(host::plugins::fs())
-                       .invoke_handler(dispatch)
-                       .setup(brelloc::setup_app);
+    auto builder = brelloc::application_builder(dispatch);
     auto status = host::run(std::move(builder), build_application_context(bridge_test_assets()));
     std::fprintf(stderr, "bridge driver: %s\n", status.error().c_str());
     return 1;

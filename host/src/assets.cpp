@@ -1,6 +1,7 @@
 #include "host/assets.hpp"
 
 #include <algorithm>
+#include <memory>
 
 #include <brotli/decode.h>
 
@@ -9,8 +10,9 @@ namespace host {
 namespace {
 
 std::optional<std::vector<std::uint8_t>> decompress(std::span<const std::uint8_t> stored) {
-    BrotliDecoderState* decoder = BrotliDecoderCreateInstance(nullptr, nullptr, nullptr);
-    if (decoder == nullptr) {
+    std::unique_ptr<BrotliDecoderState, decltype(&BrotliDecoderDestroyInstance)> decoder(
+        BrotliDecoderCreateInstance(nullptr, nullptr, nullptr), &BrotliDecoderDestroyInstance);
+    if (!decoder) {
         return std::nullopt;
     }
     std::vector<std::uint8_t> output(std::max<std::size_t>(stored.size(), 64));
@@ -24,11 +26,10 @@ std::optional<std::vector<std::uint8_t>> decompress(std::span<const std::uint8_t
         }
         std::size_t available_out = output.size() - produced;
         std::uint8_t* next_out = output.data() + produced;
-        result = BrotliDecoderDecompressStream(decoder, &available_in, &next_in, &available_out,
+        result = BrotliDecoderDecompressStream(decoder.get(), &available_in, &next_in, &available_out,
                                                &next_out, nullptr);
         produced = output.size() - available_out;
     }
-    BrotliDecoderDestroyInstance(decoder);
     // A stream that ends early asks for more input; trailing bytes after a complete stream
     // are just as damaged.
     if (result != BROTLI_DECODER_RESULT_SUCCESS || available_in != 0) {

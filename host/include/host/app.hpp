@@ -45,7 +45,7 @@ class AppHandle {
     virtual void cleanup_before_exit() const = 0;
     virtual const ApplicationContext& context() const = 0;
     // Puts an icon in the notification area; its handlers live as long as the application.
-    virtual Expected<TrayIcon> add_tray_icon(TrayIconBuilder::Spec spec) = 0;
+    virtual Expected<TrayIcon> add_tray_icon(TrayIconBuilder::Attributes attributes) = 0;
 };
 
 // A unit of host functionality with its own commands, set up after the core modules.

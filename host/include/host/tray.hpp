@@ -80,7 +80,7 @@ class TrayIconBuilder {
     TrayIconBuilder& on_tray_icon_event(TrayEventHandler handler);
     Expected<TrayIcon> build(AppHandle& app);
 
-    struct Spec {
+    struct Attributes {
         std::string id;
         std::optional<std::string> tooltip;
         std::optional<Menu> menu;
@@ -92,7 +92,7 @@ class TrayIconBuilder {
 
   private:
     std::string id_;
-    Spec spec_;
+    Attributes attributes_;
 };
 
 } // namespace host

@@ -30,7 +30,7 @@ class FakeApp : public host::AppHandle {
     host::Status request_exit(int) const override { return host::success(); }
     void cleanup_before_exit() const override {}
     const host::ApplicationContext& context() const override { return context_; }
-    host::Expected<host::TrayIcon> add_tray_icon(host::TrayIconBuilder::Spec) override {
+    host::Expected<host::TrayIcon> add_tray_icon(host::TrayIconBuilder::Attributes) override {
         return host::Expected<host::TrayIcon>::failure("no notification area here");
     }
 

@@ -21,7 +21,7 @@ class RecordingApp : public host::AppHandle {
     mutable std::vector<WindowOperation> operations;
     mutable std::vector<int> exits;
     mutable int cleanups = 0;
-    std::vector<host::TrayIconBuilder::Spec> trays;
+    std::vector<host::TrayIconBuilder::Attributes> trays;
 
     std::optional<host::WebviewWindow> get_webview_window(std::string_view label) const override {
         if (!windows.contains(label)) return std::nullopt;
@@ -41,9 +41,9 @@ class RecordingApp : public host::AppHandle {
         std::fputs("cleaned up\n", stderr);
     }
     const host::ApplicationContext& context() const override { return context_; }
-    host::Expected<host::TrayIcon> add_tray_icon(host::TrayIconBuilder::Spec spec) override {
+    host::Expected<host::TrayIcon> add_tray_icon(host::TrayIconBuilder::Attributes attributes) override {
         if (tray_fails) return host::Expected<host::TrayIcon>::failure("no notification area");
-        trays.push_back(std::move(spec));
+        trays.push_back(std::move(attributes));
         return host::TrayIcon(this, trays.back().id);
     }
 

@@ -20,7 +20,7 @@ GdkPixbuf* blank_pixbuf() {
 
 GtkWidget* build_menu(TrayArea::Icon& icon) {
     GtkWidget* menu = gtk_menu_new();
-    for (const auto& item : icon.spec.menu->items) {
+    for (const auto& item : icon.attributes.menu->items) {
         GtkWidget* widget = gtk_menu_item_new_with_label(item.text.c_str());
         gtk_widget_set_sensitive(widget, item.enabled);
         g_object_set_data_full(G_OBJECT(widget), "item-id", g_strdup(item.id.c_str()), g_free);
@@ -38,9 +38,9 @@ GtkWidget* build_menu(TrayArea::Icon& icon) {
 }
 
 void report(TrayArea::Icon& icon, TrayIconEvent event) {
-    if (!icon.spec.icon_handler) return;
-    event.id = icon.spec.id;
-    icon.spec.icon_handler(*icon.handle, event);
+    if (!icon.attributes.icon_handler) return;
+    event.id = icon.attributes.id;
+    icon.attributes.icon_handler(*icon.handle, event);
 }
 
 MouseButton button_of(guint button) {
@@ -56,7 +56,7 @@ gboolean on_button_press(GtkStatusIcon*, GdkEventButton* event, gpointer data) {
     reported.state = ButtonState::Down;
     if (event->type == GDK_BUTTON_PRESS || event->type == GDK_2BUTTON_PRESS) report(icon, reported);
     bool opens_menu = icon.menu != nullptr && event->type == GDK_BUTTON_PRESS &&
-                      (event->button == 3 || (event->button == 1 && icon.spec.menu_on_left_click));
+                      (event->button == 3 || (event->button == 1 && icon.attributes.menu_on_left_click));
     if (opens_menu) {
         gtk_menu_popup_at_pointer(GTK_MENU(icon.menu), reinterpret_cast<GdkEvent*>(event));
         return TRUE;
@@ -78,22 +78,22 @@ gboolean on_button_release(GtkStatusIcon*, GdkEventButton* event, gpointer data)
 
 TrayArea::~TrayArea() { remove_all(); }
 
-Expected<TrayIcon> TrayArea::add(TrayIconBuilder::Spec spec) {
-    GdkPixbuf* picture = spec.image ? pixbuf_of(*spec.image) : blank_pixbuf();
+Expected<TrayIcon> TrayArea::add(TrayIconBuilder::Attributes attributes) {
+    GdkPixbuf* picture = attributes.image ? pixbuf_of(*attributes.image) : blank_pixbuf();
     GtkStatusIcon* status_icon = gtk_status_icon_new_from_pixbuf(picture);
     g_object_unref(picture);
     if (status_icon == nullptr) {
-        return Expected<TrayIcon>::failure("failed to create tray icon " + spec.id);
+        return Expected<TrayIcon>::failure("failed to create tray icon " + attributes.id);
     }
-    auto& icon = icons_.emplace_back(Icon{this, std::move(spec), status_icon, nullptr, nullptr});
-    icon.handle = std::make_unique<TrayIcon>(&app_, icon.spec.id);
-    if (icon.spec.tooltip) gtk_status_icon_set_tooltip_text(status_icon, icon.spec.tooltip->c_str());
-    if (icon.spec.menu) icon.menu = build_menu(icon);
-    if (icon.spec.menu_handler) menu_handlers_.push_back(icon.spec.menu_handler);
+    auto& icon = icons_.emplace_back(Icon{this, std::move(attributes), status_icon, nullptr, nullptr});
+    icon.handle = std::make_unique<TrayIcon>(&app_, icon.attributes.id);
+    if (icon.attributes.tooltip) gtk_status_icon_set_tooltip_text(status_icon, icon.attributes.tooltip->c_str());
+    if (icon.attributes.menu) icon.menu = build_menu(icon);
+    if (icon.attributes.menu_handler) menu_handlers_.push_back(icon.attributes.menu_handler);
     g_signal_connect(status_icon, "button-press-event", G_CALLBACK(on_button_press), &icon);
     g_signal_connect(status_icon, "button-release-event", G_CALLBACK(on_button_release), &icon);
     gtk_status_icon_set_visible(status_icon, TRUE);
-    return TrayIcon(&app_, icon.spec.id);
+    return TrayIcon(&app_, icon.attributes.id);
 }
 
 void TrayArea::remove_all() {
@@ -110,39 +110,6 @@ void TrayArea::remove_all() {
 void TrayArea::dispatch_menu_event(const std::string& id) {
     auto handlers = menu_handlers_;
     for (auto& handler : handlers) handler(app_, MenuEvent{id});
-}
-
-Expected<MenuItem> MenuItem::create(AppHandle&, std::string id, std::string text, bool enabled,
-                                    std::optional<std::string> accelerator) {
-    return MenuItem{std::move(id), std::move(text), enabled, std::move(accelerator)};
-}
-
-Expected<Menu> Menu::with_items(AppHandle&, std::vector<MenuItem> items) { return Menu{std::move(items)}; }
-
-TrayIconBuilder& TrayIconBuilder::tooltip(std::string text) {
-    spec_.tooltip = std::move(text);
-    return *this;
-}
-TrayIconBuilder& TrayIconBuilder::menu(Menu menu) {
-    spec_.menu = std::move(menu);
-    return *this;
-}
-TrayIconBuilder& TrayIconBuilder::show_menu_on_left_click(bool enabled) {
-    spec_.menu_on_left_click = enabled;
-    return *this;
-}
-TrayIconBuilder& TrayIconBuilder::on_menu_event(MenuEventHandler handler) {
-    spec_.menu_handler = std::move(handler);
-    return *this;
-}
-TrayIconBuilder& TrayIconBuilder::on_tray_icon_event(TrayEventHandler handler) {
-    spec_.icon_handler = std::move(handler);
-    return *this;
-}
-
-Expected<TrayIcon> TrayIconBuilder::build(AppHandle& app) {
-    spec_.id = id_;
-    return app.add_tray_icon(std::move(spec_));
 }
 
 } // namespace host

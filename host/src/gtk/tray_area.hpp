@@ -19,14 +19,14 @@ class TrayArea {
     explicit TrayArea(AppHandle& app) : app_(app) {}
     ~TrayArea();
 
-    Expected<TrayIcon> add(TrayIconBuilder::Spec spec);
+    Expected<TrayIcon> add(TrayIconBuilder::Attributes attributes);
     void remove_all();
     void dispatch_menu_event(const std::string& id);
     std::size_t size() const { return icons_.size(); }
 
     struct Icon {
         TrayArea* area;
-        TrayIconBuilder::Spec spec;
+        TrayIconBuilder::Attributes attributes;
         GtkStatusIcon* status_icon = nullptr;
         GtkWidget* menu = nullptr;
         std::unique_ptr<TrayIcon> handle;

@@ -38,7 +38,7 @@ class Runtime final : public AppHandle {
     Status request_exit(int status) const override;
     void cleanup_before_exit() const override;
     const ApplicationContext& context() const override { return context_; }
-    Expected<TrayIcon> add_tray_icon(TrayIconBuilder::Spec spec) override;
+    Expected<TrayIcon> add_tray_icon(TrayIconBuilder::Attributes attributes) override;
 
     const Builder& builder() const { return builder_; }
     const std::map<std::string, ModuleHandler>& modules() const { return modules_; }

@@ -47,6 +47,7 @@ Status Runtime::build() {
     if (!on_main_thread()) {
         return failure("the event loop must be created on the main thread");
     }
+    // Wayland lets no client keep its window above the others; XWayland does.
     gdk_set_allowed_backends("x11");
     if (!gtk_init_check(nullptr, nullptr)) {
         return failure("failed to initialize GTK: cannot open the X11 display");
@@ -60,12 +61,12 @@ Status Runtime::build() {
 
     tray_ = std::make_unique<TrayArea>(*this);
     if (const auto& tray = context_.configuration.app.tray_icon) {
-        TrayIconBuilder::Spec spec;
-        spec.id = tray->id.value_or("main");
-        spec.tooltip = tray->tooltip;
-        spec.menu_on_left_click = tray->menu_on_left_click;
-        spec.image = &context_.tray_image;
-        auto made = tray_->add(std::move(spec));
+        TrayIconBuilder::Attributes attributes;
+        attributes.id = tray->id.value_or("main");
+        attributes.tooltip = tray->tooltip;
+        attributes.menu_on_left_click = tray->menu_on_left_click;
+        attributes.image = &context_.tray_image;
+        auto made = tray_->add(std::move(attributes));
         if (!made) return failure(made.error());
     }
 
@@ -189,7 +190,7 @@ Status Runtime::apply(std::string_view label, WindowOperation operation) const {
     return success();
 }
 
-Expected<TrayIcon> Runtime::add_tray_icon(TrayIconBuilder::Spec spec) { return tray_->add(std::move(spec)); }
+Expected<TrayIcon> Runtime::add_tray_icon(TrayIconBuilder::Attributes attributes) { return tray_->add(std::move(attributes)); }
 
 Status Runtime::request_exit(int status) const {
     if (loop_ended_ || loop_ == nullptr) return failure("the event loop has ended");

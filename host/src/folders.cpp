@@ -122,11 +122,6 @@ std::optional<fs::path> configured_download_dir(const fs::path& home, std::strin
 
 } // namespace
 
-std::string os_error_text(int error_number) {
-    return std::system_category().message(error_number) + " (os error " +
-           std::to_string(error_number) + ")";
-}
-
 Expected<fs::path> roaming_data_dir(std::string_view identifier) {
     return app_dir("XDG_DATA_HOME", ".local/share", identifier);
 }

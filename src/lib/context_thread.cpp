@@ -2,10 +2,11 @@
 
 #include "context/application_context.hpp"
 
+#include "host/os_error.hpp"
+
 #include <pthread.h>
 
 #include <cstdio>
-#include <cstring>
 #include <exception>
 
 namespace brelloc {
@@ -41,7 +42,7 @@ ContextThreadResult build_context_on_thread(host::AssetTable assets) {
     int started = pthread_create(&thread, &attributes, context_thread_body, &job);
     pthread_attr_destroy(&attributes);
     if (started != 0) {
-        return {std::string(std::strerror(started)) + " (os error " + std::to_string(started) + ")", std::nullopt};
+        return {host::os_error_text(started), std::nullopt};
     }
     pthread_join(thread, nullptr);
     return {std::nullopt, std::move(job.context)};

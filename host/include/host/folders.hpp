@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/expected.hpp"
+#include "host/os_error.hpp"
 
 #include <filesystem>
 #include <optional>
@@ -8,9 +9,6 @@
 #include <string_view>
 
 namespace host {
-
-// "No such file or directory (os error 2)": the system's message, then the errno.
-std::string os_error_text(int error_number);
 
 // The per-user folders, each named by the application identifier where one is given:
 // $XDG_DATA_HOME (roaming) and $XDG_STATE_HOME (local), or their defaults under the home

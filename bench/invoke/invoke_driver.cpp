@@ -51,7 +51,7 @@ bool dispatch(host::CommandRequest&& request) {
 
 int main() {
     auto builder = brelloc::application_builder(dispatch);
-    auto status = host::run(std::move(builder), build_application_context(invoke_bench_assets()));
+    auto status = host::run(std::move(builder), brelloc::build_application_context(invoke_bench_assets()));
     std::fprintf(stderr, "invoke driver: %s\n", status.error().c_str());
     return 1;
 }

@@ -9,6 +9,8 @@
 #include <memory>
 #include <utility>
 
+namespace brelloc {
+
 host::ApplicationContext build_application_context(host::AssetTable assets) {
     host::AppConfiguration configuration;
     configuration.product_name = app_config::product_name;
@@ -53,3 +55,5 @@ host::ApplicationContext build_application_context(host::AssetTable assets) {
         .plugin_scripts = std::nullopt,
     };
 }
+
+} // namespace brelloc

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <span>
 
+namespace brelloc {
+
 // The raw RGBA files are assembled straight into read-only data. The assembler stops the
 // build if a file does not have exactly the size of its image.
 #define EMBED_RGBA(symbol, file, bytes)                                                            \
@@ -27,3 +29,5 @@ host::Image window_image() {
 host::Image tray_image() {
     return {std::span(app_tray_image_rgba), 256, 256};
 }
+
+} // namespace brelloc

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+namespace brelloc {
+
 namespace {
 
 std::vector<std::string> owned(permission_data::Texts texts) {
@@ -51,3 +53,5 @@ std::map<std::string, host::PermissionManifest> build_permission_manifests() {
     }
     return manifests;
 }
+
+} // namespace brelloc

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace brelloc {
+
 namespace {
 
 [[noreturn]] void reject(std::string_view text, std::string_view problem) {
@@ -103,3 +105,5 @@ host::SemanticVersion parse_semantic_version(std::string_view text) {
     }
     return version;
 }
+
+} // namespace brelloc

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace brelloc {
+
 namespace {
 
 [[noreturn]] void reject(std::string_view text, std::string_view problem) {
@@ -114,3 +116,5 @@ host::Url parse_url(std::string_view text) {
     url.path = path_of(text, rest.substr(path_start));
     return url;
 }
+
+} // namespace brelloc

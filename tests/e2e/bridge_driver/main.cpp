@@ -92,7 +92,7 @@ bool dispatch(host::CommandRequest&& request) {
 int main() {
     watch_runner_input();
     auto builder = brelloc::application_builder(dispatch);
-    auto status = host::run(std::move(builder), build_application_context(bridge_test_assets()));
+    auto status = host::run(std::move(builder), brelloc::build_application_context(bridge_test_assets()));
     std::fprintf(stderr, "bridge driver: %s\n", status.error().c_str());
     return 1;
 }

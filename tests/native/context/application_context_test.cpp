@@ -213,7 +213,7 @@ TEST(ApplicationContext, ReferencesTheImagesInPlace) {
     EXPECT_EQ(context.tray_image.height, 256u);
     EXPECT_EQ(context.tray_image.rgba.size(), 262144u);
 
-    const auto again = build_application_context(host::AssetTable({}, {}));
+    const auto again = brelloc::build_application_context(host::AssetTable({}, {}));
     EXPECT_EQ(again.window_image.rgba.data(), context.window_image.rgba.data());
     EXPECT_EQ(again.tray_image.rgba.data(), context.tray_image.rgba.data());
 }

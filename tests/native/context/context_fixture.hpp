@@ -5,6 +5,6 @@
 // The context as start-up builds it, with an empty page-asset table.
 inline const host::ApplicationContext& built_context() {
     static const host::ApplicationContext context =
-        build_application_context(host::AssetTable({}, {}));
+        brelloc::build_application_context(host::AssetTable({}, {}));
     return context;
 }

@@ -38,14 +38,14 @@ const std::vector<Probe> design_probes = {
 };
 
 TEST(TrayImage, ShowsTheDesign) {
-    const auto image = tray_image();
+    const auto image = brelloc::tray_image();
     for (const auto& probe : design_probes) {
         EXPECT_EQ(pixel_at(image, probe.x, probe.y), probe.colour) << probe.what;
     }
 }
 
 TEST(WindowImage, ShowsTheDesignAtAnEighthOfTheSize) {
-    const auto image = window_image();
+    const auto image = brelloc::window_image();
     const std::vector<Probe> probes = {
         {"background", 0, 0, cream},  {"square fill", 5, 16, yellow},
         {"Z top bar", 13, 12, brown}, {"Z bottom bar", 18, 21, brown},
@@ -58,8 +58,8 @@ TEST(WindowImage, ShowsTheDesignAtAnEighthOfTheSize) {
 
 // Smoothing: each small pixel is the average of the 8 by 8 block it stands for.
 TEST(WindowImage, IsTheTrayImageScaledDownWithSmoothing) {
-    const auto small = window_image();
-    const auto large = tray_image();
+    const auto small = brelloc::window_image();
+    const auto large = brelloc::tray_image();
     for (std::uint32_t y = 0; y < 32; ++y) {
         for (std::uint32_t x = 0; x < 32; ++x) {
             int sum[3] = {0, 0, 0};
@@ -81,7 +81,7 @@ TEST(WindowImage, IsTheTrayImageScaledDownWithSmoothing) {
 }
 
 TEST(Images, AreOpaqueEverywhere) {
-    for (const auto& image : {window_image(), tray_image()}) {
+    for (const auto& image : {brelloc::window_image(), brelloc::tray_image()}) {
         ASSERT_EQ(image.rgba.size(), std::size_t(image.width) * image.height * 4);
         for (std::size_t i = 3; i < image.rgba.size(); i += 4) {
             ASSERT_EQ(image.rgba[i], 255) << "pixel " << i / 4 << " of " << image.width;

@@ -20,7 +20,7 @@ TEST(SemanticVersion, ParsesValidVersions) {
         {"18446744073709551615.0.0", {18446744073709551615ull, 0, 0, "", ""}},
     };
     for (const auto& [text, expected] : cases) {
-        EXPECT_EQ(parse_semantic_version(text), expected) << text;
+        EXPECT_EQ(brelloc::parse_semantic_version(text), expected) << text;
     }
 }
 
@@ -49,7 +49,7 @@ TEST(SemanticVersion, RefusesInvalidVersions) {
         "18446744073709551616.0.0",
     };
     for (const auto* text : cases) {
-        EXPECT_THROW(parse_semantic_version(text), std::invalid_argument) << '"' << text << '"';
+        EXPECT_THROW(brelloc::parse_semantic_version(text), std::invalid_argument) << '"' << text << '"';
     }
 }
 

@@ -29,7 +29,7 @@ TEST(Url, ParsesAbsoluteAddresses) {
         {"http://host:65535/", "http", "host", 65535, "/", "http://host:65535/"},
     };
     for (const auto& c : cases) {
-        const auto url = parse_url(c.text);
+        const auto url = brelloc::parse_url(c.text);
         EXPECT_EQ(url.scheme, c.scheme) << c.text;
         EXPECT_EQ(url.host, c.host) << c.text;
         EXPECT_EQ(url.port, c.port) << c.text;
@@ -62,7 +62,7 @@ TEST(Url, RefusesWhatItDoesNotAccept) {
         "http://[]:80",
     };
     for (const auto* text : cases) {
-        EXPECT_THROW(parse_url(text), std::invalid_argument) << '"' << text << '"';
+        EXPECT_THROW(brelloc::parse_url(text), std::invalid_argument) << '"' << text << '"';
     }
 }
 

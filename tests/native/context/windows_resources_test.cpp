@@ -236,8 +236,8 @@ TEST_F(WindowsResources, IconGroupHoldsThreePngImages) {
 TEST_F(WindowsResources, SmallAndLargeIconsAreTheWindowAndTrayImages) {
     const auto small = decode_png(resource(rt_icon, 1));
     const auto large = decode_png(resource(rt_icon, 3));
-    const auto window = window_image().rgba;
-    const auto tray = tray_image().rgba;
+    const auto window = brelloc::window_image().rgba;
+    const auto tray = brelloc::tray_image().rgba;
     EXPECT_TRUE(std::ranges::equal(small.rgba, window));
     EXPECT_TRUE(std::ranges::equal(large.rgba, tray));
 }

@@ -1,6 +1,6 @@
 #include "lib/application_builder.hpp"
 
-#include "tray/setup.hpp"
+#include "setup/setup_app.hpp"
 
 #include "host/plugins.hpp"
 

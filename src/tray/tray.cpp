@@ -1,4 +1,6 @@
-#include "tray/setup.hpp"
+#include "tray/tray.hpp"
+
+#include "window/main_window.hpp"
 
 #include <cstdlib>
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <iostream>
 #include <random>
 #include <thread>
 
@@ -103,9 +104,9 @@ TEST(KilledWriter, LeavesEveryFileOldOrNewAndWholeAndNoTemporary) {
                 << files[file] << " holds " << now.size() << " bytes after run " << run;
         }
     }
-    const std::size_t left_by_kills = temporaries(folders.app_data(), "settings.json",
-                                                  "daily-stats.json") +
-                                      temporaries(downloads, "day.png");
+    const std::size_t left_by_kills =
+        temporaries(folders.app_data(), "settings.json", "daily-stats.json") +
+        temporaries(downloads, "day.png");
     std::cout << "temporary files left after " << runs << " killed writers: " << left_by_kills
               << "\n";
 

@@ -9,11 +9,12 @@ namespace brelloc {
 
 // Replaces the file at `path` by `contents` as a whole, so that at any moment, a crash
 // included, the target holds either the old or the new contents, never a part:
-// - The contents go to an unnamed file in the target's folder (or, where the file system has
-//   none, to a hidden named one), which is flushed to disk, given a hidden name and renamed
-//   over the target at once. A name can only outlive its writer when the writer dies in that
-//   last moment; each replacement first removes the temporaries of writers that no longer
-//   run (a writer holds a lock on its file while it runs), so none of them stays for long.
+// - The contents go to an unnamed file in the target's folder, which is flushed to disk,
+//   given a hidden temporary name and renamed over the target at once; so a name outlives its
+//   writer only when the writer dies in that last moment. Where the file system has no
+//   unnamed files, the temporary is named from the start. A writer holds a lock on its file
+//   while it runs, and each replacement first removes the temporaries of the folder that
+//   nobody holds, so what a killed writer leaves goes with the next save into that folder.
 // - A symbolic link at `path`, or a chain of them, is followed: the file it leads to is
 //   replaced (or created), and the link stays.
 // - An existing target keeps its permission bits. One that the process could not open for

@@ -1,13 +1,17 @@
 #include "commands/atomic_write.hpp"
 
+#include "commands/temporary_files.hpp"
 #include "host/folders.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <random>
+#include <optional>
 #include <string>
+#include <system_error>
 
 namespace brelloc {
 
@@ -15,15 +19,42 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A fixed-length name, so that a target name near the length limit still leaves room.
-std::string temporary_name() {
-    static thread_local std::mt19937_64 random{std::random_device{}()};
-    static constexpr char symbols[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    std::string name = ".replace-";
-    for (int i = 0; i < 12; ++i) {
-        name.push_back(symbols[random() % 36]);
+// The system's own limit on a chain of symbolic links.
+constexpr int max_links = 40;
+
+// The file that a write to `path` reaches: a symbolic link in the last component, and every
+// link it leads to, is followed, also when the end of the chain does not exist yet.
+host::Expected<fs::path> follow_links(fs::path path) {
+    using Followed = host::Expected<fs::path>;
+    for (int links = 0;; ++links) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            return path;
+        }
+        if (links == max_links) {
+            return Followed::failure(host::os_error_text(ELOOP));
+        }
+        std::error_code error;
+        fs::path target = fs::read_symlink(path, error);
+        if (error) {
+            return Followed::failure(host::os_error_text(error.value()));
+        }
+        path = target.is_absolute() ? target : path.parent_path() / target;
     }
-    return name + ".tmp";
+}
+
+// The permission bits of the existing target, or nothing for a new one. A target that could
+// not be opened for writing is refused, as an in-place write would be.
+host::Expected<std::optional<mode_t>> existing_mode(const fs::path& target) {
+    using Mode = host::Expected<std::optional<mode_t>>;
+    struct stat info {};
+    if (::stat(target.c_str(), &info) != 0) {
+        return errno == ENOENT ? Mode(std::nullopt) : Mode::failure(host::os_error_text(errno));
+    }
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+        return Mode::failure(host::os_error_text(errno));
+    }
+    return Mode(std::optional<mode_t>(info.st_mode & 07777));
 }
 
 host::Status write_all(int fd, std::string_view contents) {
@@ -43,6 +74,93 @@ host::Status write_all(int fd, std::string_view contents) {
     return host::success();
 }
 
+host::Status fill(int fd, std::string_view contents, std::optional<mode_t> mode) {
+    auto status = write_all(fd, contents);
+    if (status && mode && ::fchmod(fd, *mode) != 0) {
+        status = host::failure(host::os_error_text(errno));
+    }
+    if (status && ::fsync(fd) != 0) {
+        status = host::failure(host::os_error_text(errno));
+    }
+    return status;
+}
+
+// Runs `make` with fresh temporary names of the folder until one is free.
+template <typename Make>
+host::Expected<fs::path> with_free_name(const fs::path& folder, Make make) {
+    while (true) {
+        fs::path name = folder / temporary_name();
+        if (make(name)) {
+            return name;
+        }
+        if (errno != EEXIST) {
+            return host::Expected<fs::path>::failure(host::os_error_text(errno));
+        }
+    }
+}
+
+// The new file during a replacement: unnamed where the file system allows, until it is given
+// a temporary name just before the rename. It is locked while it is open, so that other
+// writers know it is in use.
+class NewFile {
+  public:
+    NewFile() = default;
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+    ~NewFile() {
+        if (!name_.empty()) {
+            ::unlink(name_.c_str());
+        }
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+
+    host::Status create(const fs::path& folder) {
+        fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+            auto named = with_free_name(folder, [this](const fs::path& name) {
+                fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+                return fd_ >= 0;
+            });
+            if (!named) {
+                return host::failure(named.error());
+            }
+            name_ = named.value();
+        }
+        if (fd_ < 0) {
+            return host::failure(host::os_error_text(errno));
+        }
+        ::flock(fd_, LOCK_EX);
+        return host::success();
+    }
+
+    int fd() const { return fd_; }
+
+    host::Status replace(const fs::path& target, const fs::path& folder) {
+        if (name_.empty()) {
+            const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+            auto linked = with_free_name(folder, [&self](const fs::path& name) {
+                return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(),
+                                AT_SYMLINK_FOLLOW) == 0;
+            });
+            if (!linked) {
+                return host::failure(linked.error());
+            }
+            name_ = linked.value();
+        }
+        if (::rename(name_.c_str(), target.c_str()) != 0) {
+            return host::failure(host::os_error_text(errno));
+        }
+        name_.clear();
+        return host::success();
+    }
+
+  private:
+    int fd_ = -1;
+    fs::path name_;
+};
+
 // Makes the rename itself durable; the file is already in place, so a failure here changes
 // nothing the caller could act on.
 void sync_folder(const fs::path& folder) {
@@ -56,32 +174,29 @@ void sync_folder(const fs::path& folder) {
 } // namespace
 
 host::Status replace_file(const fs::path& path, std::string_view contents) {
-    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    fs::path temporary;
-    int fd = -1;
-    while (fd < 0) {
-        temporary = folder / temporary_name();
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) {
-            return host::failure(host::os_error_text(errno));
-        }
+    auto target = follow_links(path);
+    if (!target) {
+        return host::failure(target.error());
     }
+    auto mode = existing_mode(target.value());
+    if (!mode) {
+        return host::failure(mode.error());
+    }
+    const fs::path folder =
+        target.value().has_parent_path() ? target.value().parent_path() : fs::path(".");
+    remove_stale_temporaries(folder);
 
-    auto status = write_all(fd, contents);
-    if (status && ::fsync(fd) != 0) {
-        status = host::failure(host::os_error_text(errno));
+    NewFile file;
+    auto status = file.create(folder);
+    if (status) {
+        status = fill(file.fd(), contents, mode.value());
     }
-    if (::close(fd) != 0 && status) {
-        status = host::failure(host::os_error_text(errno));
+    if (status) {
+        status = file.replace(target.value(), folder);
     }
-    if (status && ::rename(temporary.c_str(), path.c_str()) != 0) {
-        status = host::failure(host::os_error_text(errno));
+    if (status) {
+        sync_folder(folder);
     }
-    if (!status) {
-        ::unlink(temporary.c_str());
-        return status;
-    }
-    sync_folder(folder);
     return status;
 }
 

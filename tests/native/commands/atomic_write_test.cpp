@@ -2,12 +2,20 @@
 
 #include "test_support.hpp"
 
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
+#include <sstream>
 
 namespace brelloc {
 namespace {
@@ -88,6 +96,205 @@ TEST(AtomicWrite, FailuresAreSystemTexts) {
     EXPECT_EQ(testing::folder_entries(folder.path()), std::vector<std::string>{"settings.json"});
     EXPECT_TRUE(fs::is_directory(folder.path() / "settings.json" / "inside"));
 }
+
+TEST(AtomicWrite, TemporariesOfWritersThatNoLongerRunAreRemoved) {
+    testing::TemporaryFolder folder;
+    const fs::path& at = folder.path();
+    testing::write_file(at / ".replace-0123456789ab.tmp", "left by a killed writer");
+    testing::write_file(at / ".replace-abcdefghijkl.tmp", "a writer's, still running");
+    int running = open((at / ".replace-abcdefghijkl.tmp").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(running, LOCK_EX), 0);
+    testing::write_file(at / ".replace-short.tmp", "not a temporary name");
+    testing::write_file(at / "elsewhere", "the file a link leads to");
+    fs::create_symlink("elsewhere", at / ".replace-zzzzzzzzzzzz.tmp");
+
+    auto status = replace_file(at / "settings.json", "new");
+    close(running);
+    ASSERT_TRUE(status.ok()) << status.error();
+    EXPECT_EQ(
+        testing::folder_entries(at),
+        (std::vector<std::string>{".replace-abcdefghijkl.tmp", ".replace-short.tmp",
+                                  ".replace-zzzzzzzzzzzz.tmp", "elsewhere", "settings.json"}));
+    EXPECT_EQ(testing::read_file(at / "elsewhere"), "the file a link leads to");
+}
+
+// The superuser may write any file, so the rules are tried as an ordinary user.
+constexpr uid_t ordinary_user = 65534;
+
+// What the folder holds, one line an entry: a folder ends in "/", a link shows where it
+// leads, a file shows its permission bits and contents.
+std::vector<std::string> describe(const fs::path& folder) {
+    std::vector<std::string> lines;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = entry.path().lexically_relative(folder).string();
+        struct stat info {};
+        lstat(entry.path().c_str(), &info);
+        std::ostringstream line;
+        if (S_ISLNK(info.st_mode)) {
+            line << name << " -> " << fs::read_symlink(entry.path()).string();
+        } else if (S_ISDIR(info.st_mode)) {
+            line << name << "/";
+        } else {
+            line << name << " " << std::oct << (info.st_mode & 07777) << " "
+                 << testing::read_file(entry.path());
+        }
+        lines.push_back(line.str());
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+struct ReplacementCase {
+    const char* name;
+    std::function<void(const fs::path& folder)> setup;
+    std::string contents;
+    const char* failure; // nullptr when the replacement succeeds
+    std::vector<std::string> after;
+    bool on_a_small_file_system = false;
+};
+
+// Sets up the case and replaces "settings.json" in a child process that runs as an ordinary
+// user; answers the failure text, or nothing.
+std::optional<std::string> replace_as_user(const fs::path& folder, const ReplacementCase& rule) {
+    int result[2];
+    if (pipe(result) != 0) {
+        return "no pipe";
+    }
+    pid_t child = fork();
+    if (child == 0) {
+        close(result[0]);
+        std::string answer = "\n";
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(ordinary_user) != 0 ||
+                               setuid(ordinary_user) != 0)) {
+            answer = "could not become an ordinary user";
+        } else {
+            umask(022);
+            rule.setup(folder);
+            auto status = replace_file(folder / "settings.json", rule.contents);
+            answer = status ? "\n" : status.error();
+        }
+        (void)!write(result[1], answer.data(), answer.size());
+        _exit(0);
+    }
+    close(result[1]);
+    std::string answer;
+    char buffer[256];
+    for (ssize_t count; (count = read(result[0], buffer, sizeof buffer)) > 0;) {
+        answer.append(buffer, static_cast<std::size_t>(count));
+    }
+    close(result[0]);
+    waitpid(child, nullptr, 0);
+    return answer == "\n" ? std::nullopt : std::optional<std::string>(answer);
+}
+
+// A file system of 64 KiB mounted over a folder for as long as it lives.
+class SmallFileSystem {
+  public:
+    explicit SmallFileSystem(const fs::path& folder) : folder_(folder) {
+        const std::string options = "size=64k,mode=0700,uid=" + std::to_string(ordinary_user) +
+                                    ",gid=" + std::to_string(ordinary_user);
+        mounted_ = mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
+    }
+    ~SmallFileSystem() {
+        if (mounted_) {
+            umount2(folder_.c_str(), MNT_DETACH);
+        }
+    }
+    bool mounted() const { return mounted_; }
+
+  private:
+    fs::path folder_;
+    bool mounted_ = false;
+};
+
+void old_file(const fs::path& path, mode_t mode, std::string_view contents = "old") {
+    testing::write_file(path, contents);
+    chmod(path.c_str(), mode);
+}
+
+const ReplacementCase replacement_cases[] = {
+    {"ThePermissionBitsAreKept",
+     [](const fs::path& at) { old_file(at / "settings.json", 0600); },
+     "new",
+     nullptr,
+     {"settings.json 600 new"}},
+    {"ALinkStaysAndItsFileIsReplaced",
+     [](const fs::path& at) {
+         fs::create_directory(at / "real");
+         old_file(at / "real" / "settings.json", 0640);
+         fs::create_symlink("real/settings.json", at / "settings.json");
+     },
+     "new",
+     nullptr,
+     {"real/", "real/settings.json 640 new", "settings.json -> real/settings.json"}},
+    {"AChainOfLinksIsFollowedToItsEnd",
+     [](const fs::path& at) {
+         fs::create_directory(at / "real");
+         old_file(at / "real" / "settings.json", 0600);
+         fs::create_symlink("settings.json", at / "real" / "link");
+         fs::create_symlink("real/link", at / "settings.json");
+     },
+     "new",
+     nullptr,
+     {"real/", "real/link -> settings.json", "real/settings.json 600 new",
+      "settings.json -> real/link"}},
+    {"ALinkToNothingYetCreatesItsFile",
+     [](const fs::path& at) {
+         fs::create_directory(at / "real");
+         fs::create_symlink("real/settings.json", at / "settings.json");
+     },
+     "new",
+     nullptr,
+     {"real/", "real/settings.json 644 new", "settings.json -> real/settings.json"}},
+    {"ALoopOfLinksIsRefused",
+     [](const fs::path& at) { fs::create_symlink("settings.json", at / "settings.json"); },
+     "new",
+     "Too many levels of symbolic links (os error 40)",
+     {"settings.json -> settings.json"}},
+    {"AReadOnlyFileIsRefusedAndKept",
+     [](const fs::path& at) { old_file(at / "settings.json", 0444); },
+     "new",
+     "Permission denied (os error 13)",
+     {"settings.json 444 old"}},
+    {"AFullFolderIsRefusedAndTheOldFileKeptWhole",
+     [](const fs::path& at) { old_file(at / "settings.json", 0644, std::string(20000, 'o')); },
+     std::string(100000, 'n'),
+     "No space left on device (os error 28)",
+     {"settings.json 644 " + std::string(20000, 'o')},
+     true},
+};
+
+void PrintTo(const ReplacementCase& rule, std::ostream* out) {
+    *out << rule.name;
+}
+
+class Replacement : public ::testing::TestWithParam<ReplacementCase> {};
+
+TEST_P(Replacement, FollowsTheRule) {
+    const ReplacementCase& rule = GetParam();
+    testing::TemporaryFolder folder;
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(folder.path().c_str(), ordinary_user, ordinary_user), 0);
+    }
+    std::optional<SmallFileSystem> small;
+    if (rule.on_a_small_file_system) {
+        small.emplace(folder.path());
+        if (!small->mounted()) {
+            GTEST_SKIP() << "cannot mount a small tmpfs here: " << std::strerror(errno);
+        }
+    }
+    auto failure = replace_as_user(folder.path(), rule);
+    if (rule.failure) {
+        EXPECT_EQ(failure, std::optional<std::string>(rule.failure));
+    } else {
+        EXPECT_EQ(failure, std::nullopt);
+    }
+    auto after = describe(folder.path());
+    EXPECT_EQ(after, rule.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, Replacement, ::testing::ValuesIn(replacement_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace brelloc

@@ -104,6 +104,22 @@ TEST_F(RecordFiles, SavedTextKeepsHangulAndEscapesTabs) {
               std::vector<std::string>{"settings.json"});
 }
 
+TEST_F(RecordFiles, ALinkedSettingsFileStaysALinkAndKeepsItsPermissions) {
+    fs::create_directories(folders.app_data());
+    const fs::path kept = folders.home() / "dotfiles" / "settings.json";
+    fs::create_directories(kept.parent_path());
+    testing::write_file(kept, "{}");
+    fs::permissions(kept, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink(kept, folders.app_data() / "settings.json");
+
+    ASSERT_TRUE(testing::call(app, "save_settings", json{{"settings", {{"tone", "soft"}}}}).ok);
+    EXPECT_TRUE(fs::is_symlink(folders.app_data() / "settings.json"));
+    EXPECT_EQ(testing::read_file(kept), "{\n  \"tone\": \"soft\"\n}");
+    EXPECT_EQ(fs::status(kept).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(testing::folder_entries(kept.parent_path()),
+              std::vector<std::string>{"settings.json"});
+}
+
 TEST_F(RecordFiles, AFileWhereTheDataFolderShouldBeFailsEveryCommand) {
     fs::create_directories(folders.data_home());
     testing::write_file(folders.app_data(), "in the way");

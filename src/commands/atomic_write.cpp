@@ -1,7 +1,7 @@
 #include "commands/atomic_write.hpp"
 
 #include "commands/temporary_files.hpp"
-#include "host/folders.hpp"
+#include "host/os_error.hpp"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -130,6 +130,10 @@ Expected<fs::path> local_data_dir(std::string_view identifier) {
     return app_dir("XDG_STATE_HOME", ".local/state", identifier);
 }
 
+Expected<fs::path> cache_dir(std::string_view identifier) {
+    return app_dir("XDG_CACHE_HOME", ".cache", identifier);
+}
+
 std::optional<fs::path> download_dir() {
     auto home = home_dir();
     auto config = xdg_base("XDG_CONFIG_HOME", ".config");

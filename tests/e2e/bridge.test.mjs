@@ -6,6 +6,7 @@ import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { chmodSync, existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
+import { createServer } from "node:http";
 import { createInterface } from "node:readline";
 import { setTimeout as sleep } from "node:timers/promises";
 import { IDENTIFIER, ROOT, homeEnvironment, isAlwaysOnTop, makeHome, waitFor, waitForWindow } from "./desktop.mjs";
@@ -51,6 +52,18 @@ async function observeStacking(pid, name) {
   return isAlwaysOnTop(id);
 }
 
+// A server of another origin that records the path of every request it gets.
+async function foreignServer() {
+  const paths = [];
+  const server = createServer((request, response) => {
+    paths.push(request.url);
+    response.setHeader("Content-Type", "text/html");
+    response.end("<title>foreign</title><p>foreign");
+  });
+  await new Promise((settle) => server.listen(0, "127.0.0.1", settle));
+  return { server, paths, origin: `http://127.0.0.1:${server.address().port}` };
+}
+
 // The page's own download, once it has landed, or null.
 const pageDownload = (folders) =>
   waitFor(() => {
@@ -60,7 +73,7 @@ const pageDownload = (folders) =>
 
 // Runs the driver to the end: its report, the stacking seen at each checkpoint, the page's
 // download, its exit.
-async function runDriver(env, folders) {
+async function runDriver(env, folders, foreign) {
   const child = spawn(DRIVER, [], { env, stdio: ["pipe", "pipe", "pipe"] });
   let stderr = "";
   child.stderr.on("data", (chunk) => (stderr += chunk));
@@ -73,6 +86,12 @@ async function runDriver(env, folders) {
     const message = JSON.parse(line);
     if (message.checkpoint === "downloaded") {
       downloaded = await pageDownload(folders);
+      child.stdin.write("go\n");
+    } else if (message.checkpoint === "navigations") {
+      // A refused navigation leaves no trace to wait for; one that got through would have
+      // reached the server by now.
+      await waitFor(() => foreign.paths.includes("/control"), { timeout: 5000, what: "the control fetch" }).catch(() => {});
+      await sleep(1000);
       child.stdin.write("go\n");
     } else if ("checkpoint" in message) {
       seen[message.checkpoint] = await observeStacking(child.pid, message.checkpoint);
@@ -153,6 +172,13 @@ const answers = (downloads) => ({
   "echo json": value({ json: { text: 'ㄱ"\\</script>\u2028\u2029😀', list: [-1, 0.5, null, true] } }),
   "echo lone surrogates": value({ json: { text: "a\ufffdb", low: "\ufffd\ufffd", pair: "😀", backslash: "\\ud800" } }),
   "marker through invoke": value("marker arrived"),
+  "command 5": error("invalid command: the name must be a string"),
+  "command null": error("invalid command: the name must be a string"),
+  "command missing": error("invalid command: the name must be a string"),
+  "command object": error("invalid command: the name must be a string"),
+  ...Object.fromEntries(["bytes 256", "bytes -1", "bytes 1.5", 'bytes "1"', "bytes null", "bytes true"].map(
+    (name) => [name, error("invalid bytes payload: every value must be a whole number from 0 to 255")],
+  )),
 });
 
 const settingsFile = `{
@@ -188,15 +214,21 @@ describe("the page-to-native bridge", () => {
   const opener = fakeXdgOpen(folders);
   let bus;
   let run;
+  let foreign;
 
   before(async () => {
     bus = await privateBus(join(folders.home, "bus"));
+    foreign = await foreignServer();
     run = await runDriver(homeEnvironment(folders, {
       PATH: `${opener.bin}:${process.env.PATH}`,
       DBUS_SESSION_BUS_ADDRESS: bus.address,
-    }), folders);
+      BRIDGE_FOREIGN_ORIGIN: foreign.origin,
+    }), folders, foreign);
   }, { timeout: 90000 });
-  after(() => bus?.daemon.kill());
+  after(() => {
+    bus?.daemon.kill();
+    foreign?.server.close();
+  });
 
   test("the driver reports and ends with 0", () => {
     assert.equal(run.ended.code, 0, run.stderr);
@@ -241,6 +273,15 @@ describe("the page-to-native bridge", () => {
   test("a page download lands in the Downloads folder under the last part of its name", () => {
     assert.equal(run.downloaded, "꼬닥 download");
     assert.ok(!existsSync(join(folders.home, "outside")));
+  });
+
+  test("no document of another origin or of the page's own data loads, in any frame", () => {
+    assert.deepEqual(foreign.paths, ["/control"], "the server saw only the fetch that is no document");
+    assert.deepEqual(run.report.report.navigation, {
+      location: "app://localhost/index.html#still-here",
+      opened: true,
+      frameLocations: ["about:blank", "about:blank"],
+    });
   });
 
   test("set_always_on_top changes the window's stacking, and a refused call does not", () => {

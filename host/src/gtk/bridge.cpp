@@ -3,12 +3,16 @@
 #include "page_message.hpp"
 
 #include "host/judge.hpp"
+#include "host/navigation.hpp"
+#include "object_ptr.hpp"
 #include "runtime.hpp"
 
 #include <sys/random.h>
 
 #include <array>
 #include <cstdio>
+#include <memory>
+#include <optional>
 
 namespace host {
 
@@ -73,8 +77,18 @@ bool same_key(std::string_view a, std::string_view b) {
 
 bool is_local_page(WebKitWebView* webview) {
     const char* uri = webkit_web_view_get_uri(webview);
-    std::string prefix = std::string(app_origin) + "/";
-    return uri != nullptr && std::string_view(uri).starts_with(prefix);
+    return uri != nullptr && is_app_document(uri);
+}
+
+// The bytes of a bytes payload, or nothing when one of its values is not a byte.
+std::optional<std::vector<std::uint8_t>> payload_bytes(const nlohmann::json& values) {
+    std::vector<std::uint8_t> raw;
+    raw.reserve(values.size());
+    for (const auto& value : values) {
+        if (!value.is_number_unsigned() || value.get<std::uint64_t>() > 255) return std::nullopt;
+        raw.push_back(static_cast<std::uint8_t>(value.get<std::uint64_t>()));
+    }
+    return raw;
 }
 
 void settle(WebKitWebView* webview, std::uint64_t id, bool ok, const nlohmann::json& value) {
@@ -93,10 +107,8 @@ void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result
     auto* context = static_cast<ReceiveContext*>(data);
     JSCValue* value = webkit_javascript_result_get_js_value(result);
     if (!jsc_value_is_string(value)) return;
-    gchar* text = jsc_value_to_string(value);
-    std::string message(text);
-    g_free(text);
-    context->bridge->receive(context->label, message);
+    TextPtr text(jsc_value_to_string(value));
+    context->bridge->receive(context->label, text.get());
 }
 
 } // namespace
@@ -110,11 +122,10 @@ void Bridge::attach(WebKitUserContentManager* manager, const std::string& window
     if (runtime_.context().configuration.app.with_global_bridge) {
         std::string allowed = std::string(app_origin) + "/*";
         const gchar* allow_list[] = {allowed.c_str(), nullptr};
-        WebKitUserScript* script =
+        GlibPtr<WebKitUserScript, webkit_user_script_unref> script(
             webkit_user_script_new(script_.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
-        webkit_user_content_manager_add_script(manager, script);
-        webkit_user_script_unref(script);
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr));
+        webkit_user_content_manager_add_script(manager, script.get());
     }
     g_signal_connect_data(manager, "script-message-received::hostIpc", G_CALLBACK(on_script_message),
                           new ReceiveContext{this, window_label},
@@ -134,26 +145,31 @@ void Bridge::receive(const std::string& window_label, std::string_view text) {
     if (key == message.end() || !key->is_string() || !same_key(key->get_ref<const std::string&>(), key_)) {
         return;
     }
-    if (id == message.end() || !id->is_number_unsigned() || cmd == message.end() || !cmd->is_string()) {
+    if (id == message.end() || !id->is_number_unsigned()) return;
+    const std::uint64_t call_id = id->get<std::uint64_t>();
+
+    // The answer holds its own reference of the view, released with the last copy of the
+    // responder, whether or not it was ever answered.
+    std::shared_ptr<WebKitWebView> view(hold(webview).release(), ObjectUnref());
+    Responder responder([view, call_id](bool ok, nlohmann::json value) { settle(view.get(), call_id, ok, value); });
+
+    if (cmd == message.end() || !cmd->is_string()) {
+        responder.reject("invalid command: the name must be a string");
         return;
     }
-    const std::uint64_t call_id = id->get<std::uint64_t>();
     const std::string name = cmd->get<std::string>();
 
     InvokePayload payload = nlohmann::json::object();
     if (auto bytes = message.find("bytes"); bytes != message.end() && bytes->is_array()) {
-        std::vector<std::uint8_t> raw;
-        for (const auto& byte : *bytes) raw.push_back(byte.is_number_unsigned() ? byte.get<std::uint8_t>() : 0);
-        payload = std::move(raw);
+        auto raw = payload_bytes(*bytes);
+        if (!raw) {
+            responder.reject("invalid bytes payload: every value must be a whole number from 0 to 255");
+            return;
+        }
+        payload = std::move(*raw);
     } else if (auto args = message.find("payload"); args != message.end()) {
         payload = std::move(*args);
     }
-
-    g_object_ref(webview);
-    Responder responder([webview, call_id](bool ok, nlohmann::json value) {
-        settle(webview, call_id, ok, value);
-        g_object_unref(webview);
-    });
 
     RequestOrigin origin;
     origin.local = is_local_page(webview);

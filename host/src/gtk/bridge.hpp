@@ -28,8 +28,4 @@ class Bridge {
     std::string script_;
 };
 
-// The origin the host serves its pages from.
-inline constexpr std::string_view app_scheme = "app";
-inline constexpr std::string_view app_origin = "app://localhost";
-
 } // namespace host

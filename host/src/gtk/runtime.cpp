@@ -2,6 +2,9 @@
 
 #include "bridge.hpp"
 #include "host/judge.hpp"
+#include "host/navigation.hpp"
+#include "object_ptr.hpp"
+#include "page_guard.hpp"
 #include "pixbuf.hpp"
 #include "tray_area.hpp"
 #include "web_context.hpp"
@@ -52,7 +55,7 @@ Status Runtime::build() {
     if (!gtk_init_check(nullptr, nullptr)) {
         return failure("failed to initialize GTK: cannot open the X11 display");
     }
-    loop_ = g_main_loop_new(nullptr, FALSE);
+    loop_.reset(g_main_loop_new(nullptr, FALSE));
 
     for (std::string name : {"app", "event", "image", "menu", "path", "resources", "tray", "webview", "window"}) {
         modules_.emplace(name, [](const std::string&, CommandRequest&&) { return false; });
@@ -105,15 +108,20 @@ Status Runtime::create_window(const WindowConfiguration& config) {
     gtk_window_set_keep_above(window, config.always_on_top);
     gtk_window_set_accept_focus(window, config.focus);
     if (config.center) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
-    GdkPixbuf* icon = pixbuf_of(context_.window_image);
-    gtk_window_set_icon(window, icon);
-    g_object_unref(icon);
+    ObjectPtr<GdkPixbuf> icon(pixbuf_of(context_.window_image));
+    gtk_window_set_icon(window, icon.get());
 
-    auto* manager = webkit_user_content_manager_new();
-    bridge_->attach(manager, config.label);
-    auto* webview = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_,
-                                                 "user-content-manager", manager, nullptr));
-    g_object_unref(manager);
+    ObjectPtr<WebKitUserContentManager> manager(webkit_user_content_manager_new());
+    bridge_->attach(manager.get(), config.label);
+    auto* webview = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_.get(),
+                                                 "user-content-manager", manager.get(), nullptr));
+    keep_to_app_pages(webview);
+    g_signal_connect(webview, "web-process-terminated", G_CALLBACK(+[](WebKitWebView* view,
+                                                                       WebKitWebProcessTerminationReason,
+                                                                       gpointer self) {
+                         static_cast<Runtime*>(self)->on_web_process_ended(view);
+                     }),
+                     this);
     // Software rendering: the GL compositing path costs a small page about 100 MiB and a
     // steady share of a core for the same pixels.
     webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(webview),
@@ -121,6 +129,7 @@ Status Runtime::create_window(const WindowConfiguration& config) {
     const int width = static_cast<int>(config.width);
     const int height = static_cast<int>(config.height);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(webview));
+    if (config.drag_drop_enabled) take_drops(window, webview);
 
     // A fixed window is told so through equal minimum and maximum sizes, which is what the
     // window manager reads; the web view then fills exactly the configured inner size.
@@ -151,6 +160,19 @@ Status Runtime::create_window(const WindowConfiguration& config) {
     webkit_web_view_load_uri(webview, url.c_str());
     if (config.visible) gtk_widget_show_all(GTK_WIDGET(window));
     return success();
+}
+
+// A page whose web process has gone is only a still picture: it is loaded again, unless the
+// process keeps dying, which no reload will mend.
+void Runtime::on_web_process_ended(WebKitWebView* webview) {
+    if (loop_ended_ || exit_requested_) return;
+    if (web_process_endings_.exceeded_after_ending(RestartLimit::Clock::now())) {
+        std::fprintf(stderr, "the web process ended %zu times within a minute; giving up\n", web_process_ending_limit);
+        std::fflush(stderr);
+        (void)request_exit(101);
+        return;
+    }
+    webkit_web_view_reload(webview);
 }
 
 void Runtime::forget_window(const std::string& label) {
@@ -195,7 +217,8 @@ Expected<TrayIcon> Runtime::add_tray_icon(TrayIconBuilder::Attributes attributes
 Status Runtime::request_exit(int status) const {
     if (loop_ended_ || loop_ == nullptr) return failure("the event loop has ended");
     exit_status_ = status;
-    g_main_loop_quit(loop_);
+    exit_requested_ = true;
+    g_main_loop_quit(loop_.get());
     return success();
 }
 
@@ -205,7 +228,7 @@ void Runtime::cleanup_before_exit() const {
 }
 
 int Runtime::run_loop() {
-    g_main_loop_run(loop_);
+    g_main_loop_run(loop_.get());
     loop_ended_ = true;
     for (auto& plugin : builder_.plugins()) plugin.on_exit(*this);
     cleanup_before_exit();

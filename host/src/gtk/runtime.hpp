@@ -1,6 +1,8 @@
 #pragma once
 
 #include "host/app.hpp"
+#include "host/restart_limit.hpp"
+#include "object_ptr.hpp"
 
 #include <functional>
 #include <map>
@@ -48,6 +50,9 @@ class Runtime final : public AppHandle {
   private:
     void on_first_ready();
     Status create_window(const WindowConfiguration& config);
+    void on_web_process_ended(WebKitWebView* webview);
+
+    static constexpr std::size_t web_process_ending_limit = 3;
 
     Builder builder_;
     ApplicationContext context_;
@@ -55,9 +60,11 @@ class Runtime final : public AppHandle {
     std::map<std::string, WindowEntry, std::less<>> windows_;
     std::unique_ptr<TrayArea> tray_;
     std::unique_ptr<Bridge> bridge_;
-    WebKitWebContext* web_context_ = nullptr;
-    GMainLoop* loop_ = nullptr;
+    ObjectPtr<WebKitWebContext> web_context_;
+    GlibPtr<GMainLoop, g_main_loop_unref> loop_;
+    RestartLimit web_process_endings_{web_process_ending_limit, std::chrono::minutes(1)};
     mutable int exit_status_ = 0;
+    mutable bool exit_requested_ = false;
     mutable bool loop_ended_ = false;
 };
 

@@ -1,11 +1,13 @@
 #include "web_context.hpp"
 
-#include "bridge.hpp"
 #include "host/asset_protocol.hpp"
 #include "host/folders.hpp"
+#include "host/navigation.hpp"
+#include "object_ptr.hpp"
 
 #include <memory>
 #include <string>
+#include <system_error>
 
 namespace host {
 
@@ -19,24 +21,20 @@ struct PendingRequest {
 
 void finish(WebKitURISchemeRequest* request, std::optional<ServedAsset>& served) {
     if (!served) {
-        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "asset not found");
-        webkit_uri_scheme_request_finish_error(request, error);
-        g_error_free(error);
+        GlibPtr<GError, g_error_free> error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "asset not found"));
+        webkit_uri_scheme_request_finish_error(request, error.get());
         return;
     }
     auto* body = new std::vector<std::uint8_t>(std::move(served->body));
-    GBytes* bytes = g_bytes_new_with_free_func(
+    GlibPtr<GBytes, g_bytes_unref> bytes(g_bytes_new_with_free_func(
         body->data(), body->size(), [](gpointer owned) { delete static_cast<std::vector<std::uint8_t>*>(owned); },
-        body);
-    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-    WebKitURISchemeResponse* response =
-        webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
-    webkit_uri_scheme_response_set_content_type(response, served->mime_type.c_str());
-    webkit_uri_scheme_response_set_status(response, 200, "OK");
-    webkit_uri_scheme_request_finish_with_response(request, response);
-    g_object_unref(response);
-    g_object_unref(stream);
-    g_bytes_unref(bytes);
+        body));
+    ObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
+    ObjectPtr<WebKitURISchemeResponse> response(
+        webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes.get()))));
+    webkit_uri_scheme_response_set_content_type(response.get(), served->mime_type.c_str());
+    webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
+    webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
 // Decompressing the larger files (the font takes a fifth of a second) happens on a worker
@@ -45,24 +43,23 @@ void finish(WebKitURISchemeRequest* request, std::optional<ServedAsset>& served)
 void serve_request(WebKitURISchemeRequest* request, gpointer data) {
     const char* path = webkit_uri_scheme_request_get_path(request);
     auto* pending = new PendingRequest{static_cast<const AssetTable*>(data), path ? path : "", std::nullopt};
-    GTask* task = g_task_new(
+    ObjectPtr<GTask> task(g_task_new(
         request, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer) {
             auto* done = static_cast<PendingRequest*>(g_task_get_task_data(G_TASK(result)));
             finish(WEBKIT_URI_SCHEME_REQUEST(source), done->served);
         },
-        nullptr);
-    g_task_set_task_data(task, pending, [](gpointer owned) { delete static_cast<PendingRequest*>(owned); });
-    g_task_run_in_thread(task, [](GTask* task, gpointer, gpointer task_data, GCancellable*) {
+        nullptr));
+    g_task_set_task_data(task.get(), pending, [](gpointer owned) { delete static_cast<PendingRequest*>(owned); });
+    g_task_run_in_thread(task.get(), [](GTask* task, gpointer, gpointer task_data, GCancellable*) {
         auto* work = static_cast<PendingRequest*>(task_data);
         work->served = serve_asset(*work->assets, work->path);
         g_task_return_boolean(task, TRUE);
     });
-    g_object_unref(task);
 }
 
 // Only the last path component of a suggested name is used, so a page cannot steer the
-// file out of the Downloads folder.
+// file out of the folder.
 std::string safe_download_name(const char* suggested) {
     std::string name = suggested ? suggested : "";
     auto slash = name.find_last_of("/\\");
@@ -71,49 +68,72 @@ std::string safe_download_name(const char* suggested) {
     return name;
 }
 
-gboolean decide_destination(WebKitDownload* download, gchar* suggested, gpointer) {
-    auto folder = download_dir();
-    std::filesystem::path target = (folder ? *folder : std::filesystem::path(g_get_home_dir())) /
-                                   safe_download_name(suggested);
-    gchar* uri = g_filename_to_uri(target.c_str(), nullptr, nullptr);
-    if (uri != nullptr) {
-        webkit_download_set_allow_overwrite(download, TRUE);
-        webkit_download_set_destination(download, uri);
-        g_free(uri);
+// The Downloads folder, or where the user has none the application's data folder (made when
+// missing), as the native certificate export does; nothing when neither can be had.
+std::optional<std::filesystem::path> download_folder(const ApplicationContext& context) {
+    if (auto downloads = download_dir()) return downloads;
+    auto data = roaming_data_dir(context.configuration.identifier);
+    std::error_code error;
+    if (!data || (std::filesystem::create_directories(data.value(), error), error)) return std::nullopt;
+    return data.value();
+}
+
+// Overwriting is allowed: the page's download is its fallback for the certificate export,
+// and saving the day's certificate twice replaces it there as the native save does. Only the
+// application's own pages start downloads, and only under a bare name in this one folder.
+gboolean decide_destination(WebKitDownload* download, gchar* suggested, gpointer data) {
+    auto folder = download_folder(*static_cast<const ApplicationContext*>(data));
+    TextPtr uri(folder ? g_filename_to_uri((*folder / safe_download_name(suggested)).c_str(), nullptr, nullptr)
+                       : nullptr);
+    if (!uri) {
+        webkit_download_cancel(download);
+        return TRUE;
     }
+    webkit_download_set_allow_overwrite(download, TRUE);
+    webkit_download_set_destination(download, uri.get());
     return TRUE;
 }
 
-void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
-    g_signal_connect(download, "decide-destination", G_CALLBACK(decide_destination), nullptr);
+// Downloads start only from a window showing one of the application's own pages.
+void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer context) {
+    WebKitWebView* webview = webkit_download_get_web_view(download);
+    const char* page = webview ? webkit_web_view_get_uri(webview) : nullptr;
+    if (page == nullptr || !is_app_document(page)) {
+        webkit_download_cancel(download);
+        return;
+    }
+    g_signal_connect(download, "decide-destination", G_CALLBACK(decide_destination), context);
 }
 
-WebKitWebsiteDataManager* profile_for(const ApplicationContext& context) {
+// The profile and local storage under the local data folder, the disk cache under the
+// user's cache folder.
+ObjectPtr<WebKitWebsiteDataManager> profile_for(const ApplicationContext& context) {
     auto folder = local_data_dir(context.configuration.identifier);
-    if (!folder) {
-        return webkit_website_data_manager_new_ephemeral();
+    auto cache_folder = cache_dir(context.configuration.identifier);
+    if (!folder || !cache_folder) {
+        return ObjectPtr<WebKitWebsiteDataManager>(webkit_website_data_manager_new_ephemeral());
     }
     std::string data = (folder.value() / "webview").string();
-    std::string cache = (folder.value() / "webview-cache").string();
-    return webkit_website_data_manager_new("base-data-directory", data.c_str(), "base-cache-directory",
-                                           cache.c_str(), nullptr);
+    std::string cache = cache_folder.value().string();
+    return ObjectPtr<WebKitWebsiteDataManager>(webkit_website_data_manager_new(
+        "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
 }
 
 } // namespace
 
-WebKitWebContext* create_web_context(const ApplicationContext& context) {
-    WebKitWebsiteDataManager* profile = profile_for(context);
-    WebKitWebContext* web_context = webkit_web_context_new_with_website_data_manager(profile);
-    g_object_unref(profile);
+ObjectPtr<WebKitWebContext> create_web_context(const ApplicationContext& context) {
+    ObjectPtr<WebKitWebContext> web_context(
+        webkit_web_context_new_with_website_data_manager(profile_for(context).get()));
 
     std::string scheme(app_scheme);
-    webkit_web_context_register_uri_scheme(web_context, scheme.c_str(), serve_request,
+    webkit_web_context_register_uri_scheme(web_context.get(), scheme.c_str(), serve_request,
                                            context.assets.get(), nullptr);
-    WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context.get());
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
 
-    g_signal_connect(web_context, "download-started", G_CALLBACK(on_download_started), nullptr);
+    g_signal_connect(web_context.get(), "download-started", G_CALLBACK(on_download_started),
+                     const_cast<ApplicationContext*>(&context));
     return web_context;
 }
 

@@ -6,7 +6,8 @@
 //   test_checkpoint  prints {"checkpoint": name} and answers only when a line arrives on
 //                    standard input, so the runner can look at the window meanwhile;
 //   test_marker      counts its arrivals; a request that must be dropped carries it;
-//   test_echo        answers what the bridge delivered: {"json": value} or {"bytes": [...]}.
+//   test_echo        answers what the bridge delivered: {"json": value} or {"bytes": [...]};
+//   test_foreign_origin  answers $BRIDGE_FOREIGN_ORIGIN, a server of another origin.
 #include "commands/dispatch.hpp"
 #include "context/application_context.hpp"
 #include "lib/application_builder.hpp"
@@ -16,6 +17,7 @@
 #include <glib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <variant>
@@ -74,6 +76,9 @@ bool run_test_command(host::CommandRequest& request) {
     } else if (request.name == "test_marker") {
         ++marker_arrivals;
         request.responder.resolve("marker arrived");
+    } else if (request.name == "test_foreign_origin") {
+        const char* origin = std::getenv("BRIDGE_FOREIGN_ORIGIN");
+        request.responder.resolve(origin ? origin : "");
     } else if (request.name == "test_echo") {
         request.responder.resolve(delivered(request.payload));
     } else {

@@ -30,6 +30,10 @@ TEST(Folders, DataFoldersFollowTheXdgVariablesWithHomeDefaults) {
         {"XDG_STATE_HOME", "ROOT/state", "state/app.id"},
         {"XDG_STATE_HOME", std::nullopt, "home/.local/state/app.id"},
         {"XDG_STATE_HOME", "relative", "home/.local/state/app.id"},
+        {"XDG_CACHE_HOME", "ROOT/cache", "cache/app.id"},
+        {"XDG_CACHE_HOME", std::nullopt, "home/.cache/app.id"},
+        {"XDG_CACHE_HOME", "", "home/.cache/app.id"},
+        {"XDG_CACHE_HOME", "relative/cache", "home/.cache/app.id"},
     };
     for (const auto& c : cases) {
         testing::TemporaryFolder root;
@@ -40,9 +44,10 @@ TEST(Folders, DataFoldersFollowTheXdgVariablesWithHomeDefaults) {
             value = (root.path() / value->substr(5)).string();
         }
         environment.set(c.variable, value);
-        auto folder = std::string_view(c.variable) == "XDG_DATA_HOME"
-                          ? host::roaming_data_dir("app.id")
-                          : host::local_data_dir("app.id");
+        const std::string_view variable = c.variable;
+        auto folder = variable == "XDG_DATA_HOME"    ? host::roaming_data_dir("app.id")
+                      : variable == "XDG_STATE_HOME" ? host::local_data_dir("app.id")
+                                                     : host::cache_dir("app.id");
         ASSERT_TRUE(folder.ok()) << folder.error();
         EXPECT_EQ(folder.value(), root.path() / c.expected_under_root)
             << c.variable << "=" << c.value.value_or("(unset)");

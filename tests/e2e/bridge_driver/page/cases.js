@@ -117,6 +117,28 @@ await run("echo bytes", "test_echo", bytes.subarray(1, 6));
 await run("echo json", "test_echo", { text: 'ㄱ"\\</script>\u2028\u2029😀', list: [-1, 0.5, null, true] });
 await run("echo lone surrogates", "test_echo", { text: "a\ud800b", low: "\udc00\ud800", pair: "😀", backslash: "\\ud800" });
 
+// A command that is not a text is refused with an answer.
+await run("command 5", 5);
+await run("command null", null);
+await run("command missing", undefined);
+await run("command object", { name: "test_echo" });
+
+// A page can rewrite what the bridge posts, key and all: values in a bytes payload that are
+// not bytes must be refused, not wrapped.
+const post = channel.postMessage;
+for (const [name, values] of [
+  ["bytes 256", [1, 256]],
+  ["bytes -1", [-1]],
+  ["bytes 1.5", [1.5]],
+  ['bytes "1"', ["1"]],
+  ["bytes null", [null]],
+  ["bytes true", [true]],
+]) {
+  channel.postMessage = (text) => post.call(channel, JSON.stringify({ ...JSON.parse(text), bytes: values }));
+  await run(name, "test_echo", new Uint8Array([1]));
+}
+channel.postMessage = post;
+
 // Requests without this run's key must be dropped unanswered. Answers reach the page through
 // the bridge's pending-call map, so every id looked up there while the posts are in flight is
 // recorded; the call after them must be the only one answered.
@@ -147,9 +169,34 @@ link.click();
 link.remove();
 await checkpoint("downloaded");
 
+// Every way a page can bring in a document of another origin, or data of its own making, in
+// any frame. None may load: the runner's server must see no request for them, and this page
+// must stay to report.
+const foreign = await invoke("test_foreign_origin");
+const frame = (src) => document.body.appendChild(Object.assign(document.createElement("iframe"), { src }));
+const frames = [frame(`${foreign}/frame`), frame("data:text/html,<script>parent.postMessage(1)</script>")];
+const form = Object.assign(document.createElement("form"), { method: "post", action: `${foreign}/form` });
+document.body.append(form);
+form.submit();
+const opened = window.open(`${foreign}/open`);
+location.href = `${foreign}/location`;
+location.hash = "#still-here";
+// The server sees this fetch, which is no document, so it is reachable from here.
+await fetch(`${foreign}/control`, { mode: "no-cors" }).catch(() => {});
+await checkpoint("navigations");
+const frameLocations = frames.map((element) => {
+  try {
+    return element.contentWindow.location.href;
+  } catch {
+    return "another origin";
+  }
+});
+const navigation = { location: location.href, opened: opened === null, frameLocations };
+
 await invoke("test_report", {
   results,
   pngDataUrl,
   foreignIdsAnswered: lookedUp.filter((id) => foreignIds.includes(id)),
   answersSeen: lookedUp.length,
+  navigation,
 });

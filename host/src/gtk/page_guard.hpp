@@ -1,0 +1,17 @@
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+namespace host {
+
+// Keeps a window's web view on the application's own pages: every navigation of a document
+// that is not one of them, in any frame, and every new window is refused, leaving the
+// current page as it is.
+void keep_to_app_pages(WebKitWebView* webview);
+
+// Makes the window take every drop itself, and do nothing with it, so that nothing dropped
+// reaches the web view's own handling (which would load a dropped link or file).
+void take_drops(GtkWindow* window, WebKitWebView* webview);
+
+} // namespace host

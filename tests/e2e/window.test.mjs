@@ -1,0 +1,157 @@
+// The window stays the widget's own: links and files dropped onto it by a real drag source
+// load nothing, and when the web process dies the page comes back, until it dies too often.
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync, spawn } from "node:child_process";
+import { copyFileSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
+import { createServer } from "node:http";
+import { join } from "node:path";
+import { createInterface } from "node:readline";
+import { pathToFileURL } from "node:url";
+import { setTimeout as sleep } from "node:timers/promises";
+import { ROOT, launch, makeHome, screenshot, stop, waitFor, waitForWindow } from "./desktop.mjs";
+
+const DRAG_SOURCE = join(ROOT, "tests/e2e/drag-source.py");
+const xdotool = (...args) => execFileSync("xdotool", args.map(String), { encoding: "utf8" }).trim();
+
+// A hash of the window's pixels.
+const pixels = (id, name) => execFileSync("identify", ["-format", "%#", screenshot(id, name)], { encoding: "utf8" });
+
+// The page is alive when its once-a-second clock changes what the window shows.
+async function ticking(id, name) {
+  const first = pixels(id, `${name}.png`);
+  await waitFor(() => pixels(id, `${name}-later.png`) !== first, { timeout: 10000, what: `${name}: the clock to tick` });
+  return true;
+}
+
+function foreignServer() {
+  const paths = [];
+  const server = createServer((request, response) => {
+    paths.push(request.url);
+    response.setHeader("Content-Type", "text/html");
+    response.end("<title>foreign</title><p>foreign");
+  });
+  return new Promise((settle) =>
+    server.listen(0, "127.0.0.1", () => settle({ server, paths, origin: `http://127.0.0.1:${server.address().port}` })),
+  );
+}
+
+// The process ids of every descendant of `pid` running the WebKit web process.
+function webProcesses(pid) {
+  const children = new Map();
+  for (const entry of readdirSync("/proc").filter((name) => /^\d+$/.test(name))) {
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
+      const parent = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+      children.set(parent, [...(children.get(parent) ?? []), Number(entry)]);
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const found = [];
+  const walk = (at) => {
+    for (const child of children.get(at) ?? []) {
+      try {
+        if (readFileSync(`/proc/${child}/cmdline`, "utf8").includes("WebKitWebProcess")) found.push(child);
+      } catch {
+        // gone meanwhile
+      }
+      walk(child);
+    }
+  };
+  walk(pid);
+  return found;
+}
+
+// Drags the URI from a drag source of its own onto the middle of the window with the
+// pointer's button held, as a person would; answers whether a drop target took the data.
+async function dragOnto(id, uri) {
+  const source = spawn("/usr/bin/python3", [DRAG_SOURCE, uri, "900", "100"], { stdio: ["ignore", "pipe", "inherit"] });
+  const lines = [];
+  const reader = createInterface({ input: source.stdout });
+  reader.on("line", (line) => lines.push(line));
+  try {
+    await waitFor(() => lines.includes("ready"), { what: "the drag source" });
+    const sourceId = await waitFor(() => xdotool("search", "--onlyvisible", "--pid", source.pid).split("\n")[0]);
+    const at = (window) => {
+      const geometry = Object.fromEntries(
+        xdotool("getwindowgeometry", "--shell", window).split("\n").map((line) => line.split("=")),
+      );
+      return [Number(geometry.X) + Number(geometry.WIDTH) / 2, Number(geometry.Y) + Number(geometry.HEIGHT) / 2];
+    };
+    const [fromX, fromY] = at(sourceId);
+    const [toX, toY] = at(id);
+    xdotool("mousemove", fromX, fromY);
+    await sleep(200);
+    xdotool("mousedown", 1);
+    for (let step = 1; step <= 20; step++) {
+      xdotool("mousemove", fromX + ((toX - fromX) * step) / 20, fromY + ((toY - fromY) * step) / 20);
+      await sleep(50);
+    }
+    await sleep(300);
+    xdotool("mouseup", 1);
+    await waitFor(() => lines.includes("ended"), { what: "the drag to end" });
+    return lines.includes("delivered");
+  } finally {
+    source.kill();
+  }
+}
+
+describe("the window stays the widget's own", () => {
+  const folders = makeHome();
+  let foreign;
+  let widget;
+
+  before(async () => {
+    foreign = await foreignServer();
+  });
+  after(() => {
+    if (widget) stop(widget.run);
+    foreign?.server.close();
+  });
+
+  test("links and files dropped onto the window load nothing, and the page goes on", async () => {
+    const page = join(folders.home, "dropped.html");
+    writeFileSync(page, `<title>dropped</title><script>fetch("${foreign.origin}/from-file");
+      location.href = "${foreign.origin}/file-redirect";</script>`);
+    const picture = join(folders.home, "dropped.png");
+    copyFileSync(join(ROOT, "icons/128x128.png"), picture);
+
+    const run = launch(folders);
+    const id = await waitForWindow(run.child.pid);
+    widget = { run, id };
+    await ticking(id, "before-drops");
+    for (const [name, uri] of [
+      ["link", `${foreign.origin}/link`],
+      ["html-file", pathToFileURL(page).href],
+      ["png-file", pathToFileURL(picture).href],
+    ]) {
+      assert.ok(await dragOnto(id, uri), `${name}: the window took the drop`);
+      // What a drop would load has had time to reach the server or to be painted.
+      await sleep(1000);
+      assert.ok(await ticking(id, `after-drop-${name}`), name);
+    }
+    assert.deepEqual(foreign.paths, []);
+    assert.deepEqual(readdirSync(folders.downloads), []);
+  });
+
+  test("a killed web process is replaced and the page comes back; killed three times within a minute, the program ends with 101", async () => {
+    const { run, id } = widget;
+    for (let kill = 1; kill <= 2; kill++) {
+      const [victim] = await waitFor(() => webProcesses(run.child.pid).length === 1 && webProcesses(run.child.pid), {
+        what: "one web process",
+      });
+      process.kill(victim, "SIGKILL");
+      await waitFor(() => !webProcesses(run.child.pid).includes(victim), { what: "the web process to go" });
+      assert.ok(await ticking(id, `after-kill-${kill}`), `alive after kill ${kill}`);
+    }
+    const [last] = await waitFor(() => webProcesses(run.child.pid).length === 1 && webProcesses(run.child.pid), {
+      what: "one web process",
+    });
+    process.kill(last, "SIGKILL");
+    const ended = await run.exited;
+    widget = null;
+    assert.equal(ended.code, 101, ended.stderr);
+    assert.equal(ended.stderr, "the web process ended 3 times within a minute; giving up\n");
+  });
+});

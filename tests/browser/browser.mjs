@@ -12,7 +12,14 @@ const CHROMIUM_ARGS = [
   '--disable-sync',
 ];
 
-/** Resolves to a Playwright Browser; the caller closes it. */
-export function launchBrowser() {
-  return chromium.launch({ executablePath: '/usr/bin/chromium', args: CHROMIUM_ARGS });
+/**
+ * Resolves to a Playwright Browser; the caller closes it. Headless pages hide their
+ * scrollbars unless `scrollbars` asks for them to take room as in a desktop window.
+ */
+export function launchBrowser({ scrollbars = false } = {}) {
+  return chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    args: CHROMIUM_ARGS,
+    ignoreDefaultArgs: scrollbars ? ['--hide-scrollbars'] : [],
+  });
 }

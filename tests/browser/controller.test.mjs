@@ -488,6 +488,105 @@ describe('settings dialog', () => {
   });
 });
 
+describe('settings dialog in the 360 by 560 window', () => {
+  // Whether each of the dialog's parts lies inside the dialog, which lies inside the
+  // viewport, with nothing drawn over its centre: what a person can see and click.
+  const partsInView = (w) => w.page.evaluate(() => {
+    const dialog = document.getElementById('settingsDialog');
+    const frame = dialog.getBoundingClientRect();
+    const inView = (element) => {
+      const r = element.getBoundingClientRect();
+      const inside = r.top >= frame.top && r.bottom <= frame.bottom && r.left >= frame.left && r.right <= frame.right;
+      return inside && element.contains(document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2));
+    };
+    const form = document.getElementById('settingsForm');
+    return {
+      frame: frame.top >= 0 && frame.bottom <= innerHeight && frame.width === innerWidth - 24,
+      scrolls: dialog.scrollHeight > dialog.clientHeight,
+      heading: inView(form.querySelector('h2')),
+      close: inView(form.querySelector('header button')),
+      cancel: inView(form.querySelector('menu button[value=cancel]')),
+      save: inView(document.getElementById('saveSettings')),
+      focused: document.activeElement === dialog || form.contains(document.activeElement) && inView(document.activeElement),
+    };
+  });
+  const scrollDialog = (w, to) => w.page.evaluate((top) => {
+    const dialog = document.getElementById('settingsDialog');
+    dialog.scrollTop = top === 'end' ? dialog.scrollHeight : top;
+  }, to);
+
+  const cases = [
+    { state: 'as it opens', act: async () => {} },
+    { state: 'scrolled to its end', act: (w) => scrollDialog(w, 'end') },
+    { state: 'with the last field reached by Tab', act: async (w) => {
+      await scrollDialog(w, 0);
+      await w.page.focus('select[name=tone]');
+      await w.page.keyboard.press('Tab');
+    } },
+    { state: 'with the first field reached by Tab from the end', act: async (w) => {
+      await scrollDialog(w, 'end');
+      await w.page.focus('#settingsForm header button');
+      await w.page.keyboard.press('Tab');
+    } },
+  ];
+
+  test('keeps its heading, its buttons and the focused field in view while the fields scroll', async (t) => {
+    const w = await widget(t);
+    await w.page.evaluate(() => document.fonts.ready);
+    await w.page.click('#openSettings');
+    for (const { state, act } of cases) {
+      await act(w);
+      assert.deepEqual(await partsInView(w), {
+        frame: true, scrolls: true, heading: true, close: true, cancel: true, save: true, focused: true,
+      }, state);
+    }
+  });
+
+  test('a click where 저장 shows as the dialog opens saves the settings', async (t) => {
+    const w = await widget(t);
+    await w.page.evaluate(() => document.fonts.ready);
+    await w.page.click('#openSettings');
+    assert.equal((await partsInView(w)).save, true);
+    const { x, y, width, height } = await w.page.evaluate(() => document.getElementById('saveSettings').getBoundingClientRect().toJSON());
+    await w.page.mouse.click(x + width / 2, y + height / 2); // where it shows: no scrolling first
+    await waitForText(w, 'toast', NOTICES.settingsSaved);
+    assert.deepEqual((await callNames(w)).slice(3), ['save_settings', 'set_always_on_top']);
+  });
+});
+
+describe('page width with a scrollbar that takes room', () => {
+  let scrollingBrowser;
+  before(async () => {
+    scrollingBrowser = await launchBrowser({ scrollbars: true });
+  });
+  after(() => scrollingBrowser?.close());
+
+  for (const width of [WIDTH, 340]) {
+    test(`a running session at ${width}px wide scrolls the page down but not sideways`, async (t) => {
+      const w = await openWidget(scrollingBrowser, server.url, { time: FRIDAY_10 });
+      t.after(() => w.context.close());
+      await w.page.setViewportSize({ width, height: HEIGHT });
+      await w.page.addStyleTag({ content: '::-webkit-scrollbar { width: 15px; height: 15px; }' });
+      await w.started();
+      await w.page.click('[data-focus="25"]');
+      await w.page.waitForSelector('#timerPanel', { state: 'visible' });
+      const page = await w.page.evaluate(() => {
+        const root = document.documentElement;
+        return {
+          scrollbarTakesRoom: root.clientWidth < innerWidth,
+          scrollsDown: root.scrollHeight > root.clientHeight,
+          scrollWidth: root.scrollWidth,
+          clientWidth: root.clientWidth,
+          settingsButtonRight: document.getElementById('openSettings').getBoundingClientRect().right,
+        };
+      });
+      assert.ok(page.scrollbarTakesRoom && page.scrollsDown, JSON.stringify(page));
+      assert.ok(page.scrollWidth <= page.clientWidth, JSON.stringify(page));
+      assert.ok(page.settingsButtonRight <= page.clientWidth, JSON.stringify(page));
+    });
+  }
+});
+
 describe('widget screenshot', () => {
   test('is saved at 360 by 560 with a session running', async (t) => {
     const w = await widget(t, {

@@ -134,6 +134,14 @@ export function pixel(path, px, py) {
   return `#${text.slice(0, 6).toLowerCase()}`;
 }
 
+// A PNG's pixels: rgb(x, y) gives [r, g, b].
+export function readImage(path) {
+  const size = x("identify", ["-format", "%w %h", path]).split(" ").map(Number);
+  const bytes = execFileSync("convert", [path, "-depth", "8", "rgb:-"], { maxBuffer: 64 << 20 });
+  const [width, height] = size;
+  return { width, height, rgb: (px, py) => [...bytes.subarray(3 * (py * width + px), 3 * (py * width + px) + 3)] };
+}
+
 // Asks the window manager to close the window, as its close button does.
 export function closeWindow(id) {
   x("xdotool", ["windowactivate", "--sync", id]);

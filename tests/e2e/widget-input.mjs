@@ -13,7 +13,8 @@ export const AT = {
   // Inside the open settings dialog, scrolled to its top.
   workEndHours: [52, 208],
   lunchEndMinutes: [72, 370],
-  alwaysOnTopBox: [38, 502],
+  // Stays in view wherever the dialog's fields are scrolled.
+  saveButton: [299, 500],
   // Beside the dialog: the page shows through its backdrop here.
   backdrop: [4, 540],
 };
@@ -62,9 +63,14 @@ export async function openSettings(id) {
 
 export const waitForDialogClosed = (id) => waitFor(() => !dialogShown(id), { what: "the settings dialog to close" });
 
-// From the lunch end's minutes, the tab order runs over the tone, the box, "취소" and "저장".
-export async function pressSave(id) {
+// The box lies under the buttons until the fields scroll; from the lunch end's minutes the
+// tab order runs over the tone to the box, which scrolls into view when focused.
+export async function toggleAlwaysOnTop(id) {
   await click(id, AT.lunchEndMinutes);
-  await keys("Tab", "Tab", "Tab", "Tab", "Return");
+  await keys("Tab", "Tab", "space");
+}
+
+export async function pressSave(id) {
+  await click(id, AT.saveButton);
   await waitForDialogClosed(id);
 }

@@ -12,7 +12,7 @@ import {
   IDENTIFIER, closeWindow, innerSize, isAlwaysOnTop, launch, makeHome, pixel, screenshot, stop, waitFor, waitForWindow,
 } from "./desktop.mjs";
 import { startFileManager, startSessionBus } from "./session-bus.mjs";
-import { AT, click, focus, keys, openSettings, pressSave, type } from "./widget-input.mjs";
+import { AT, click, focus, keys, openSettings, pressSave, toggleAlwaysOnTop, type } from "./widget-input.mjs";
 
 // Not the machine's zone, so that a day taken in UTC instead of local time shows.
 const ZONE = "Asia/Seoul";
@@ -151,7 +151,7 @@ describe("a day with the widget", () => {
     await type("19");
     await keys("Tab");
     await type("30");
-    await click(id, AT.alwaysOnTopBox);
+    await toggleAlwaysOnTop(id);
     await pressSave(id);
 
     assert.equal(await waitFor(() => readIfFile(settingsFile), { what: "settings.json" }), CHANGED_SETTINGS_FILE);

@@ -1,0 +1,152 @@
+// The page's layout in the real 360x560 window, read from screenshots: the settings dialog
+// keeps its heading and its "저장" button in view, and a page that scrolls down does not
+// also scroll sideways when the scrollbars take room.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { existsSync, readFileSync } from "node:fs";
+import { join } from "node:path";
+import { IDENTIFIER, launch, makeHome, readImage, screenshot, stop, waitFor, waitForWindow } from "./desktop.mjs";
+import { click, focus, openSettings } from "./widget-input.mjs";
+
+const WIDTH = 360;
+const FIELDS = { left: 30, right: 320, top: 100, bottom: 440 };
+const HEADING = { left: 20, right: 280, top: 25, bottom: 75 };
+const START_25 = [95, 312];
+
+const isDark = ([r, g, b]) => r < 60 && g < 60 && b < 60;
+// The dialog's paper, also under the buttons' light shadows; the backdrop is far darker.
+const isDialog = (colour) => colour.every((value) => value >= 235);
+
+const SCROLLBARS = [
+  { kind: "overlay", env: {} },
+  { kind: "classic", env: { GTK_OVERLAY_SCROLLING: "0" } },
+];
+
+async function startWidget(t, env) {
+  const folders = makeHome();
+  const run = launch(folders, { env: { LANG: "C.UTF-8", ...env } });
+  t.after(() => stop(run));
+  const id = await waitForWindow(run.child.pid);
+  focus(id);
+  return { id, folders };
+}
+
+// The box of the one dark button at the right of the dialog's bottom, "저장": the rows where
+// it fills a good part of the width, and its fill's widest run in a row above its text.
+function saveButtonBox(image) {
+  const rows = [];
+  for (let y = 0; y < image.height; y++) {
+    let dark = 0;
+    for (let x = WIDTH / 2; x < WIDTH; x++) dark += isDark(image.rgb(x, y));
+    if (dark >= 30) rows.push(y);
+  }
+  assert.ok(rows.length > 0, "a dark button in the dialog");
+  const [top, bottom] = [rows[0], rows.at(-1)];
+  assert.equal(rows.length, bottom - top + 1, "one button");
+  let run = { left: 0, right: -1 };
+  for (let x = WIDTH / 2, start = null; x <= WIDTH; x++) {
+    if (x < WIDTH && isDark(image.rgb(x, top + 4))) start ??= x;
+    else if (start !== null) {
+      if (x - start > run.right - run.left + 1) run = { left: start, right: x - 1 };
+      start = null;
+    }
+  }
+  return { top, bottom, ...run };
+}
+
+// A region's pixels as one string, to tell whether it changed between screenshots.
+function region(image, { left, right, top, bottom }) {
+  const rows = [];
+  for (let y = top; y < bottom; y++) {
+    for (let x = left; x < right; x++) rows.push(image.rgb(x, y).join(","));
+  }
+  return rows.join(";");
+}
+
+const wheel = (id, [x, y], button, times) =>
+  execFileSync("xdotool", ["mousemove", "--window", id, x, y, "click", "--repeat", times, button].map(String));
+
+// Screenshots until two in a row agree on what `read` takes from them: a scroll has ended.
+async function settled(id, file, read) {
+  let last = read(readImage(screenshot(id, file)));
+  return waitFor(() => {
+    const now = read(readImage(screenshot(id, file)));
+    const same = now === last;
+    last = now;
+    return same && now;
+  }, { interval: 200, what: "the scrolling to end" });
+}
+
+for (const { kind, env } of SCROLLBARS) {
+  test(`with ${kind} scrollbars the dialog's heading and 저장 stay in view, and 저장 saves`, async (t) => {
+    const { id, folders } = await startWidget(t, env);
+    await openSettings(id);
+    const opened = readImage(screenshot(id, `layout-${kind}-dialog.png`));
+    const save = saveButtonBox(opened);
+    assert.ok(save.bottom - save.top >= 40, `the whole button shows: ${JSON.stringify(save)}`);
+    const below = opened.rgb((save.left + save.right) >> 1, save.bottom + 4);
+    assert.ok(isDialog(below), `the dialog goes on below 저장 (${below})`);
+
+    wheel(id, [WIDTH / 2, 300], 5, 3);
+    await waitFor(() => region(readImage(screenshot(id, `layout-${kind}-dialog-scrolled.png`)), FIELDS)
+      !== region(opened, FIELDS), { what: "the fields to scroll" });
+    await settled(id, `layout-${kind}-dialog-scrolled.png`, (image) => region(image, FIELDS));
+    const scrolled = readImage(screenshot(id, `layout-${kind}-dialog-scrolled.png`));
+    assert.ok(region(scrolled, HEADING) === region(opened, HEADING), "the heading stays where it was");
+    assert.deepEqual(saveButtonBox(scrolled), save, "저장 stays where it was");
+
+    const settingsFile = join(folders.data, IDENTIFIER, "settings.json");
+    assert.equal(existsSync(settingsFile), false);
+    await click(id, [(save.left + save.right) >> 1, (save.top + save.bottom) >> 1]);
+    const saved = await waitFor(() => existsSync(settingsFile) && readFileSync(settingsFile, "utf8"), {
+      what: "settings.json",
+    });
+    assert.equal(JSON.parse(saved).workEnd, "18:00");
+  });
+}
+
+// The runs of at least 30 dark pixels down a column, as [top, length]: the dark buttons and
+// the notice.
+function darkRuns(image, x) {
+  const runs = [];
+  for (let y = 0, run = 0; y <= image.height; y++) {
+    if (y < image.height && isDark(image.rgb(x, y))) run++;
+    else {
+      if (run >= 30) runs.push([y - run, run]);
+      run = 0;
+    }
+  }
+  return runs;
+}
+
+test("with classic scrollbars a running session scrolls the page down but not sideways", async (t) => {
+  const { id, folders } = await startWidget(t, SCROLLBARS[1].env);
+  // The records are loaded, and the focus buttons answer, once the day's record is written.
+  await waitFor(() => existsSync(join(folders.data, IDENTIFIER, "daily-stats.json")), { what: "the day's record" });
+  await click(id, START_25);
+  // Below the dark "25분 살이" button the notice of the start shows, with the timer panel.
+  await waitFor(() => darkRuns(readImage(screenshot(id, "layout-classic-session.png")), 20).length >= 2, {
+    what: "the session to start",
+  });
+
+  // Where the "25분 살이" button's top edge is, and where its fill starts in a row inside it.
+  const startButton = (image) => {
+    const [[top]] = darkRuns(image, 20);
+    let left = 0;
+    while (left < WIDTH && !isDark(image.rgb(left, top + 4))) left++;
+    return { top, left };
+  };
+  const before = startButton(readImage(screenshot(id, "layout-classic-session.png")));
+
+  // Sideways first, then down: once the page has come to rest after the downward scroll, any
+  // sideways scroll has ended too.
+  wheel(id, [WIDTH / 2, 200], 7, 3);
+  wheel(id, [WIDTH / 2, 200], 5, 1);
+  const after = JSON.parse(await settled(id, "layout-classic-session-scrolled.png", (image) => {
+    const place = startButton(image);
+    return place.top !== before.top && JSON.stringify(place);
+  }));
+  assert.ok(after.top < before.top, `the page scrolls down: ${JSON.stringify({ before, after })}`);
+  assert.equal(after.left, before.left, "the page does not move sideways");
+});

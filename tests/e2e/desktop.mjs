@@ -75,6 +75,27 @@ export async function waitFor(check, { timeout = 20000, interval = 100, what = "
   }
 }
 
+// The process's notification-area icons in the order they were made (X gives a client's
+// windows rising ids): the configured "main" first, then "main-tray".
+export function trayIcons(pid) {
+  let ids;
+  try {
+    ids = x("xdotool", ["search", "--pid", String(pid), "--class", "brelloctuvvick"]).split("\n").filter(Boolean);
+  } catch {
+    return [];
+  }
+  return ids
+    .filter((id) => {
+      try {
+        const info = x("xwininfo", ["-id", id]);
+        return info.includes("IsViewable") && Number(/Width: (\d+)/.exec(info)[1]) < 64;
+      } catch {
+        return false; // gone meanwhile
+      }
+    })
+    .sort((a, b) => Number(a) - Number(b));
+}
+
 // The visible top-level windows of a process that bear the widget's title.
 export function findWindows(pid) {
   let ids;

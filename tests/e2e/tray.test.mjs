@@ -2,22 +2,9 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { setTimeout as sleep } from "node:timers/promises";
-import { findWindows, launch, makeHome, stop, waitFor, waitForWindow } from "./desktop.mjs";
+import { findWindows, launch, makeHome, pixel, screenshot, stop, trayIcons, waitFor, waitForWindow } from "./desktop.mjs";
 
 const xdotool = (...args) => execFileSync("xdotool", args, { stdio: ["ignore", "pipe", "ignore"] }).toString().trim();
-
-// The process's notification-area icons in the order they were made (X gives a client's
-// windows rising ids): the configured "main" first, then "main-tray".
-function trayIcons(pid) {
-  const ids = xdotool("search", "--pid", String(pid), "--class", "brelloctuvvick").split("\n").filter(Boolean);
-  return ids
-    .filter((id) => {
-      const info = execFileSync("xwininfo", ["-id", id]).toString();
-      const width = Number(/Width: (\d+)/.exec(info)[1]);
-      return info.includes("IsViewable") && width < 64;
-    })
-    .sort((a, b) => Number(a) - Number(b));
-}
 
 function click(id, button) {
   xdotool("mousemove", "--window", id, "6", "6");
@@ -32,6 +19,14 @@ async function chooseMenuItem(id, position) {
   xdotool("key", "Return");
 }
 
+// How many pixels of an icon's screenshot differ from the tray behind it (its corner).
+function drawnPixels(path) {
+  const behind = pixel(path, 0, 0);
+  const count = execFileSync("convert", [path, "-fill", "black", "-opaque", behind, "-fill", "white", "+opaque", "black",
+    "-colorspace", "gray", "-format", "%[fx:round(mean*w*h)]", "info:"]);
+  return Number(count.toString());
+}
+
 const visible = (pid) => findWindows(pid).length > 0;
 
 test("the tray hides, shows and quits the widget", async (t) => {
@@ -43,6 +38,11 @@ test("the tray hides, shows and quits the widget", async (t) => {
     const icons = trayIcons(pid);
     return icons.length === 2 && icons;
   }, { what: "both tray icons" });
+
+  for (const [id, name] of [[configured, "main"], [appTray, "main-tray"]]) {
+    const drawn = drawnPixels(screenshot(id, `xembed-${name}.png`));
+    assert.ok(drawn >= 30, `the icon ${name} shows ${drawn} pixels`);
+  }
 
   await chooseMenuItem(appTray, 2); // 숨기기
   await waitFor(() => !visible(pid), { what: "the window to hide" });

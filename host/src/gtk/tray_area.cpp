@@ -1,9 +1,8 @@
-// GtkStatusIcon is deprecated in GTK 3 but is the only XEmbed tray icon GTK offers.
-#define GDK_DISABLE_DEPRECATION_WARNINGS
+#include "tray_area.hpp"
 
 #include "host/app.hpp"
-#include "pixbuf.hpp"
-#include "tray_area.hpp"
+#include "sni_tray.hpp"
+#include "xembed_tray.hpp"
 
 #include <gtk/gtk.h>
 
@@ -11,15 +10,10 @@ namespace host {
 
 namespace {
 
-// An icon without a picture still needs something to show: a blank square.
-GdkPixbuf* blank_pixbuf() {
-    GdkPixbuf* blank = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 16, 16);
-    gdk_pixbuf_fill(blank, 0x00000000);
-    return blank;
-}
+constexpr const char* watcher_name = "org.kde.StatusNotifierWatcher";
 
-GtkWidget* build_menu(TrayArea::Icon& icon) {
-    GtkWidget* menu = gtk_menu_new();
+ObjectPtr<GtkWidget> build_menu(TrayArea::Icon& icon) {
+    ObjectPtr<GtkWidget> menu(GTK_WIDGET(g_object_ref_sink(gtk_menu_new())));
     for (const auto& item : icon.attributes.menu->items) {
         GtkWidget* widget = gtk_menu_item_new_with_label(item.text.c_str());
         gtk_widget_set_sensitive(widget, item.enabled);
@@ -30,79 +24,87 @@ GtkWidget* build_menu(TrayArea::Icon& icon) {
                                  static_cast<const char*>(g_object_get_data(G_OBJECT(widget), "item-id")));
                          }),
                          icon.area);
-        gtk_menu_shell_append(GTK_MENU_SHELL(menu), widget);
+        gtk_menu_shell_append(GTK_MENU_SHELL(menu.get()), widget);
     }
-    gtk_widget_show_all(menu);
-    g_object_ref_sink(menu);
+    gtk_widget_show_all(menu.get());
     return menu;
 }
 
-void report(TrayArea::Icon& icon, TrayIconEvent event) {
-    if (!icon.attributes.icon_handler) return;
-    event.id = icon.attributes.id;
-    icon.attributes.icon_handler(*icon.handle, event);
-}
-
-MouseButton button_of(guint button) {
-    return button == 1 ? MouseButton::Left : button == 3 ? MouseButton::Right : MouseButton::Middle;
-}
-
-gboolean on_button_press(GtkStatusIcon*, GdkEventButton* event, gpointer data) {
-    auto& icon = *static_cast<TrayArea::Icon*>(data);
-    TrayIconEvent reported;
-    reported.position = {event->x_root, event->y_root};
-    reported.button = button_of(event->button);
-    reported.kind = event->type == GDK_2BUTTON_PRESS ? TrayEventKind::DoubleClick : TrayEventKind::Click;
-    reported.state = ButtonState::Down;
-    if (event->type == GDK_BUTTON_PRESS || event->type == GDK_2BUTTON_PRESS) report(icon, reported);
-    bool opens_menu = icon.menu != nullptr && event->type == GDK_BUTTON_PRESS &&
-                      (event->button == 3 || (event->button == 1 && icon.attributes.menu_on_left_click));
-    if (opens_menu) {
-        gtk_menu_popup_at_pointer(GTK_MENU(icon.menu), reinterpret_cast<GdkEvent*>(event));
-        return TRUE;
-    }
-    return FALSE;
-}
-
-gboolean on_button_release(GtkStatusIcon*, GdkEventButton* event, gpointer data) {
-    auto& icon = *static_cast<TrayArea::Icon*>(data);
-    TrayIconEvent reported;
-    reported.position = {event->x_root, event->y_root};
-    reported.button = button_of(event->button);
-    reported.state = ButtonState::Up;
-    report(icon, reported);
-    return FALSE;
+// Asked at once, so that the icons made at start-up go straight to the right area.
+bool watcher_owned(GDBusConnection* bus) {
+    const GlibPtr<GVariant, g_variant_unref> reply(g_dbus_connection_call_sync(
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+        g_variant_new("(s)", watcher_name), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr));
+    gboolean owned = FALSE;
+    if (reply) g_variant_get(reply.get(), "(b)", &owned);
+    return owned;
 }
 
 } // namespace
 
-TrayArea::~TrayArea() { remove_all(); }
+void TrayArea::Icon::report(TrayIconEvent event) const {
+    if (!attributes.icon_handler) return;
+    event.id = attributes.id;
+    attributes.icon_handler(*handle, event);
+}
+
+void TrayArea::Icon::pop_up_menu(const GdkEvent* trigger) const {
+    if (!menu) return;
+    if (trigger != nullptr) return gtk_menu_popup_at_pointer(GTK_MENU(menu.get()), trigger);
+    // Asked over the bus, with no event to place it by: under the pointer, on the root window.
+    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
+    GdkRectangle at{0, 0, 1, 1};
+    gdk_device_get_position(pointer, nullptr, &at.x, &at.y);
+    gtk_menu_popup_at_rect(GTK_MENU(menu.get()), gdk_get_default_root_window(), &at, GDK_GRAVITY_SOUTH_EAST,
+                           GDK_GRAVITY_NORTH_WEST, nullptr);
+}
+
+TrayArea::TrayArea(AppHandle& app) : app_(app), bus_(connect_session_bus()) {
+    if (!bus_) {
+        kind_ = Kind::Xembed;
+        return;
+    }
+    kind_ = watcher_owned(bus_.get()) ? Kind::StatusNotifier : Kind::Xembed;
+    watch_ = g_bus_watch_name_on_connection(
+        bus_.get(), watcher_name, G_BUS_NAME_WATCHER_FLAGS_NONE,
+        +[](GDBusConnection*, const gchar*, const gchar*, gpointer area) {
+            static_cast<TrayArea*>(area)->follow(Kind::StatusNotifier);
+        },
+        +[](GDBusConnection*, const gchar*, gpointer area) { static_cast<TrayArea*>(area)->follow(Kind::Xembed); },
+        this, nullptr);
+}
+
+TrayArea::~TrayArea() {
+    if (watch_ != 0) g_bus_unwatch_name(watch_);
+    remove_all();
+}
 
 Expected<TrayIcon> TrayArea::add(TrayIconBuilder::Attributes attributes) {
-    GdkPixbuf* picture = attributes.image ? pixbuf_of(*attributes.image) : blank_pixbuf();
-    GtkStatusIcon* status_icon = gtk_status_icon_new_from_pixbuf(picture);
-    g_object_unref(picture);
-    if (status_icon == nullptr) {
-        return Expected<TrayIcon>::failure("failed to create tray icon " + attributes.id);
-    }
-    auto& icon = icons_.emplace_back(Icon{this, std::move(attributes), status_icon, nullptr, nullptr});
+    auto& icon = icons_.emplace_back(Icon{this, std::move(attributes), ++made_, nullptr, nullptr, nullptr});
     icon.handle = std::make_unique<TrayIcon>(&app_, icon.attributes.id);
-    if (icon.attributes.tooltip) gtk_status_icon_set_tooltip_text(status_icon, icon.attributes.tooltip->c_str());
     if (icon.attributes.menu) icon.menu = build_menu(icon);
+    if (!show(icon)) {
+        const std::string id = icon.attributes.id;
+        icons_.pop_back();
+        return Expected<TrayIcon>::failure("failed to create tray icon " + id);
+    }
     if (icon.attributes.menu_handler) menu_handlers_.push_back(icon.attributes.menu_handler);
-    g_signal_connect(status_icon, "button-press-event", G_CALLBACK(on_button_press), &icon);
-    g_signal_connect(status_icon, "button-release-event", G_CALLBACK(on_button_release), &icon);
-    gtk_status_icon_set_visible(status_icon, TRUE);
     return TrayIcon(&app_, icon.attributes.id);
 }
 
+bool TrayArea::show(Icon& icon) const {
+    icon.presence.reset();
+    icon.presence = kind_ == Kind::StatusNotifier ? show_as_status_notifier_item(icon) : show_in_xembed_tray(icon);
+    return icon.presence != nullptr;
+}
+
+void TrayArea::follow(Kind kind) {
+    if (kind == kind_) return;
+    kind_ = kind;
+    for (auto& icon : icons_) show(icon);
+}
+
 void TrayArea::remove_all() {
-    for (auto& icon : icons_) {
-        gtk_status_icon_set_visible(icon.status_icon, FALSE);
-        g_signal_handlers_disconnect_by_data(icon.status_icon, &icon);
-        g_object_unref(icon.status_icon);
-        if (icon.menu) g_object_unref(icon.menu);
-    }
     icons_.clear();
     menu_handlers_.clear();
 }
@@ -110,6 +112,26 @@ void TrayArea::remove_all() {
 void TrayArea::dispatch_menu_event(const std::string& id) {
     auto handlers = menu_handlers_;
     for (auto& handler : handlers) handler(app_, MenuEvent{id});
+}
+
+ObjectPtr<GDBusConnection> connect_session_bus() {
+    TextPtr address(g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+    if (!address) return nullptr;
+    return ObjectPtr<GDBusConnection>(g_dbus_connection_new_for_address_sync(
+        address.get(),
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, nullptr));
+}
+
+Picture themed_placeholder(unsigned size) {
+    ObjectPtr<GtkStyleContext> style(gtk_style_context_new());
+    GlibPtr<GtkWidgetPath, gtk_widget_path_unref> path(gtk_widget_path_new());
+    gtk_widget_path_append_type(path.get(), GTK_TYPE_WINDOW);
+    gtk_style_context_set_path(style.get(), path.get());
+    GdkRGBA foreground;
+    gtk_style_context_get_color(style.get(), GTK_STATE_FLAG_NORMAL, &foreground);
+    return placeholder_picture(size, Colour{foreground.red, foreground.green, foreground.blue});
 }
 
 } // namespace host

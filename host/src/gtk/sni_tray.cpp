@@ -1,0 +1,165 @@
+#include "sni_tray.hpp"
+
+#include "dbusmenu.hpp"
+#include "host/app.hpp"
+#include "tray_picture.hpp"
+
+#include <gio/gio.h>
+#include <unistd.h>
+
+#include <optional>
+#include <string>
+
+namespace host {
+
+namespace {
+
+constexpr const char* item_path = "/StatusNotifierItem";
+constexpr const char* menu_path = "/MenuBar";
+// Tells the area that the item has no menu of its own.
+constexpr const char* no_menu_path = "/NO_DBUSMENU";
+// The sizes of the stand-in picture; the area picks the one nearest to its own.
+constexpr unsigned placeholder_sizes[] = {16, 22, 24, 32, 48};
+
+constexpr const char* interface_xml = R"xml(<node>
+  <interface name="org.kde.StatusNotifierItem">
+    <property name="Category" type="s" access="read"/>
+    <property name="Id" type="s" access="read"/>
+    <property name="Title" type="s" access="read"/>
+    <property name="Status" type="s" access="read"/>
+    <property name="WindowId" type="i" access="read"/>
+    <property name="IconName" type="s" access="read"/>
+    <property name="IconPixmap" type="a(iiay)" access="read"/>
+    <property name="OverlayIconName" type="s" access="read"/>
+    <property name="OverlayIconPixmap" type="a(iiay)" access="read"/>
+    <property name="AttentionIconName" type="s" access="read"/>
+    <property name="AttentionIconPixmap" type="a(iiay)" access="read"/>
+    <property name="AttentionMovieName" type="s" access="read"/>
+    <property name="ToolTip" type="(sa(iiay)ss)" access="read"/>
+    <property name="ItemIsMenu" type="b" access="read"/>
+    <property name="Menu" type="o" access="read"/>
+    <method name="ContextMenu"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
+    <method name="Activate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
+    <method name="SecondaryActivate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
+    <method name="Scroll"><arg name="delta" type="i" direction="in"/><arg name="orientation" type="s" direction="in"/></method>
+    <signal name="NewTitle"/>
+    <signal name="NewIcon"/>
+    <signal name="NewAttentionIcon"/>
+    <signal name="NewOverlayIcon"/>
+    <signal name="NewToolTip"/>
+    <signal name="NewStatus"><arg name="status" type="s"/></signal>
+  </interface>
+</node>)xml";
+
+GDBusInterfaceInfo* interface_info() {
+    static const GlibPtr<GDBusNodeInfo, g_dbus_node_info_unref> node(
+        g_dbus_node_info_new_for_xml(interface_xml, nullptr));
+    return node->interfaces[0];
+}
+
+GVariant* pixmap_of(const Image& image) {
+    const auto argb = argb32_big_endian(image);
+    return g_variant_new("(ii@ay)", static_cast<gint32>(image.width), static_cast<gint32>(image.height),
+                         g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, argb.data(), argb.size(), 1));
+}
+
+GVariant* no_pixmaps() { return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0); }
+
+GVariant* pixmaps_of(const TrayArea::Icon& icon) {
+    GVariantBuilder pixmaps;
+    g_variant_builder_init(&pixmaps, G_VARIANT_TYPE("a(iiay)"));
+    if (icon.attributes.image) {
+        g_variant_builder_add_value(&pixmaps, pixmap_of(*icon.attributes.image));
+    } else {
+        for (unsigned size : placeholder_sizes) g_variant_builder_add_value(&pixmaps, pixmap_of(themed_placeholder(size).image()));
+    }
+    return g_variant_builder_end(&pixmaps);
+}
+
+class StatusNotifierItem final : public TrayPresence {
+  public:
+    StatusNotifierItem(TrayArea::Icon& icon, ObjectPtr<GDBusConnection> connection)
+        : icon_(icon), connection_(std::move(connection)),
+          name_("org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" + std::to_string(icon.number)) {
+        static const GDBusInterfaceVTable vtable{on_call, on_get, nullptr, {}};
+        registration_ = g_dbus_connection_register_object(connection_.get(), item_path, interface_info(), &vtable,
+                                                          this, nullptr, nullptr);
+        if (icon.attributes.menu) menu_.emplace(connection_.get(), menu_path, icon);
+        owner_ = g_bus_own_name_on_connection(connection_.get(), name_.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE,
+                                              on_name_acquired, nullptr, this, nullptr);
+    }
+
+    ~StatusNotifierItem() override {
+        if (owner_ != 0) g_bus_unown_name(owner_);
+        menu_.reset();
+        if (registration_ != 0) g_dbus_connection_unregister_object(connection_.get(), registration_);
+        g_dbus_connection_close_sync(connection_.get(), nullptr, nullptr);
+    }
+
+  private:
+    static void on_name_acquired(GDBusConnection* connection, const gchar* name, gpointer) {
+        g_dbus_connection_call(connection, "org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                               "org.kde.StatusNotifierWatcher", "RegisterStatusNotifierItem",
+                               g_variant_new("(s)", name), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr,
+                               nullptr);
+    }
+
+    static void on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
+                        GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
+        const auto& icon = static_cast<StatusNotifierItem*>(data)->icon_;
+        const std::string_view name(method);
+        std::int32_t x = 0, y = 0;
+        if (name != "Scroll") g_variant_get(parameters, "(ii)", &x, &y);
+        g_dbus_method_invocation_return_value(invocation, nullptr);
+        // Answered first: the handler may end the program.
+        TrayIconEvent click;
+        click.position = {static_cast<double>(x), static_cast<double>(y)};
+        if (name == "Activate" && icon.menu && icon.attributes.menu_on_left_click) {
+            icon.pop_up_menu(nullptr);
+        } else if (name == "Activate") {
+            icon.report(click);
+        } else if (name == "SecondaryActivate") {
+            click.button = MouseButton::Middle;
+            icon.report(click);
+        } else if (name == "ContextMenu") {
+            icon.pop_up_menu(nullptr);
+        }
+    }
+
+    static GVariant* on_get(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* property,
+                            GError**, gpointer data) {
+        const auto& icon = static_cast<StatusNotifierItem*>(data)->icon_;
+        const std::string_view name(property);
+        const std::string tooltip = icon.attributes.tooltip.value_or("");
+        if (name == "Category") return g_variant_new_string("ApplicationStatus");
+        if (name == "Id") {
+            return g_variant_new_string((icon.area->app().context().configuration.identifier + "-" + icon.attributes.id).c_str());
+        }
+        if (name == "Title") return g_variant_new_string(tooltip.c_str());
+        if (name == "Status") return g_variant_new_string("Active");
+        if (name == "WindowId") return g_variant_new_int32(0);
+        if (name == "IconPixmap") return pixmaps_of(icon);
+        if (name == "OverlayIconPixmap" || name == "AttentionIconPixmap") return no_pixmaps();
+        if (name == "ToolTip") return g_variant_new("(s@a(iiay)ss)", "", no_pixmaps(), tooltip.c_str(), "");
+        if (name == "ItemIsMenu") return g_variant_new_boolean(FALSE);
+        if (name == "Menu") return g_variant_new_object_path(icon.menu ? menu_path : no_menu_path);
+        return g_variant_new_string(""); // the icon names: the pictures travel as pixels
+    }
+
+    TrayArea::Icon& icon_;
+    ObjectPtr<GDBusConnection> connection_;
+    std::string name_;
+    unsigned registration_ = 0;
+    unsigned owner_ = 0;
+    std::optional<DbusMenuObject> menu_;
+};
+
+} // namespace
+
+std::unique_ptr<TrayPresence> show_as_status_notifier_item(TrayArea::Icon& icon) {
+    auto connection = connect_session_bus();
+    if (!connection) return nullptr;
+    return std::make_unique<StatusNotifierItem>(icon, std::move(connection));
+}
+
+} // namespace host

@@ -93,8 +93,8 @@ std::vector<BundledFile> collect(const fs::path& folder) {
     std::vector<BundledFile> files;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
         if (!entry.is_regular_file()) continue;
-        std::string key;
-        for (const auto& part : fs::relative(entry.path(), folder)) key += "/" + part.string();
+        std::string key;  // appended, as "/" + std::string&& draws a false -Wrestrict from GCC 12
+        for (const auto& part : fs::relative(entry.path(), folder)) key.append("/").append(part.string());
         auto bytes = read_file(entry.path());
         files.push_back({key, entry.path(), brotli_compress(bytes),
                          is_script(entry.path()) ? sha256_source(bytes) : std::string()});

@@ -4,13 +4,14 @@
 // die down. Chromium gets the page from a loopback server with a stand-in bridge, a fresh
 // profile and the test display. Both run one after the other, with a private session bus.
 import { spawn } from "node:child_process";
-import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
-import { ROOT, homeEnvironment, launch, makeHome, waitFor, waitForWindow } from "../../tests/e2e/desktop.mjs";
+import { homeEnvironment, launch, makeHome, waitFor, waitForWindow } from "../../tests/e2e/desktop.mjs";
 import { startSessionBus } from "../../tests/e2e/session-bus.mjs";
 import { startPageServer } from "../../tests/browser/page-server.mjs";
+import { assemblePage } from "../../tests/browser/page-files.mjs";
 import { cpuSeconds, pssKiB, tree } from "./process-tree.mjs";
 
 const duration = Number(process.env.DURATION ?? 60);
@@ -36,7 +37,7 @@ const FAKE_HOST = `window.__HOST__ = { core: { invoke: (cmd, args) =>
 
 // The page folder with the stand-in bridge loaded before the page's own script.
 function pageWithFakeHost(folder) {
-  cpSync(join(ROOT, "dist"), folder, { recursive: true });
+  assemblePage(folder);
   writeFileSync(join(folder, "fake-host.js"), FAKE_HOST);
   const index = readFileSync(join(folder, "index.html"), "utf8");
   writeFileSync(join(folder, "index.html"), index.replace("</head>", '  <script src="fake-host.js"></script>\n</head>'));
@@ -77,7 +78,7 @@ async function measureWidget(bus) {
 
 async function measureChromium(bus) {
   const folder = mkdtempSync(join(tmpdir(), "bench-footprint-"));
-  const server = await startPageServer({ root: pageWithFakeHost(join(folder, "page")) });
+  const server = await startPageServer({ root: pageWithFakeHost(join(folder, "page")), files: {} });
   const profile = join(folder, "profile");
   const folders = makeHome();
   const chromium = spawn("/usr/bin/chromium", [

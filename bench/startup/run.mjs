@@ -5,6 +5,7 @@ import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
+import { assemblePage } from "../../tests/browser/page-files.mjs";
 
 const root = resolve(import.meta.dirname, "../..");
 const build = join(root, "build");
@@ -38,7 +39,7 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
 const home = mkdtempSync(join(tmpdir(), "bench-startup-"));
 const widget = [];
 const bare = [];
-const page = pathToFileURL(join(root, "dist/index.html")).href;
+const page = pathToFileURL(join(assemblePage(join(home, "page")), "index.html")).href;
 for (let i = 0; i < runs; i++) {
   widget.push(await timeToLoad(join(build, "src/brelloctuvvick"), [], home));
   bare.push(await timeToLoad(join(build, "bench/startup/bare_webview"), [page], home));

@@ -32,8 +32,10 @@ std::string range(std::string_view table, std::size_t first, std::size_t count) 
     if (count == 0) {
         return "{}";
     }
-    return "{" + std::string(table) + ".data() + " + std::to_string(first) + ", " +
-           std::to_string(count) + "}";
+    // Appended, as "{" + std::string&& draws a false -Wrestrict from GCC 12.
+    std::string text = "{";
+    text.append(table).append(".data() + ").append(std::to_string(first)).append(", ");
+    return text.append(std::to_string(count)).append("}");
 }
 
 } // namespace

@@ -89,22 +89,37 @@ std::string sha256_source(const std::vector<std::uint8_t>& bytes) {
     return text;
 }
 
-std::vector<BundledFile> collect(const fs::path& folder) {
-    std::vector<BundledFile> files;
+std::vector<BundledFile> collect(const fs::path& folder, const std::vector<ExtraFile>& extra) {
+    std::vector<ExtraFile> sources;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
         if (!entry.is_regular_file()) continue;
-        std::string key;
-        for (const auto& part : fs::relative(entry.path(), folder)) key += "/" + part.string();
-        auto bytes = read_file(entry.path());
-        files.push_back({key, entry.path(), brotli_compress(bytes),
-                         is_script(entry.path()) ? sha256_source(bytes) : std::string()});
+        std::string key;  // appended, as "/" + std::string&& draws a false -Wrestrict from GCC 12
+        for (const auto& part : fs::relative(entry.path(), folder)) key.append("/").append(part.string());
+        sources.push_back({key, entry.path()});
     }
-    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.key < b.key; });
+    for (const auto& file : extra) {
+        if (!file.key.starts_with('/')) {
+            throw std::runtime_error("key " + file.key + " does not start with /");
+        }
+        sources.push_back(file);
+    }
+    std::sort(sources.begin(), sources.end(), [](const auto& a, const auto& b) { return a.key < b.key; });
+    auto twice = std::adjacent_find(sources.begin(), sources.end(),
+                                    [](const auto& a, const auto& b) { return a.key == b.key; });
+    if (twice != sources.end()) throw std::runtime_error("two files for key " + twice->key);
+
+    std::vector<BundledFile> files;
+    for (const auto& [key, source] : sources) {
+        auto bytes = read_file(source);
+        files.push_back({key, source, brotli_compress(bytes),
+                         is_script(source) ? sha256_source(bytes) : std::string()});
+    }
     return files;
 }
 
-void write_bundle(const fs::path& folder, const fs::path& output, const std::string& function_name) {
-    auto files = collect(folder);
+void write_bundle(const fs::path& folder, const std::vector<ExtraFile>& extra, const fs::path& output,
+                  const std::string& function_name) {
+    auto files = collect(folder, extra);
     fs::create_directories(output / "blobs");
 
     std::ostringstream assembly, entries, hashes, digests;

@@ -53,11 +53,12 @@ std::string json_float_text(double value) {
     } else if (point > -5 && point <= 0) {
         text += "0." + std::string(static_cast<std::size_t>(-point), '0') + digits;
     } else {
-        text += digits.substr(0, 1);
+        // Appended, as "." + std::string&& draws a false -Wrestrict from GCC 12.
+        text += digits.front();
         if (length > 1) {
-            text += "." + digits.substr(1);
+            text.append(".").append(digits, 1);
         }
-        text += "e" + std::to_string(point - 1);
+        text.append("e").append(std::to_string(point - 1));
     }
     return text;
 }

@@ -4,9 +4,7 @@
 import { createServer } from 'node:http';
 import { readdir, readFile } from 'node:fs/promises';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-
-const DEFAULT_ROOT = fileURLToPath(new URL('../../dist/', import.meta.url));
+import { BUILT_FILES, PAGE_FOLDER } from './page-files.mjs';
 
 const TYPES_BY_EXTENSION = {
   html: 'text/html',
@@ -17,10 +15,13 @@ const TYPES_BY_EXTENSION = {
 
 const utf8 = new TextDecoder('utf-8');
 
-/** Starts the server; resolves to { url, close() } with url ending in "/". */
-export async function startPageServer({ root = DEFAULT_ROOT } = {}) {
+/**
+ * Starts the server over the files under root and the extra files (key -> file);
+ * resolves to { url, close() } with url ending in "/".
+ */
+export async function startPageServer({ root = PAGE_FOLDER, files = BUILT_FILES } = {}) {
   const server = createServer((request, response) => {
-    answer(root, request.url).then(
+    answer(root, files, request.url).then(
       ({ status, type, body }) => {
         response.writeHead(status, { 'Content-Type': type, 'Content-Length': body.length });
         response.end(body);
@@ -41,8 +42,8 @@ export async function startPageServer({ root = DEFAULT_ROOT } = {}) {
   };
 }
 
-async function answer(root, requestUrl) {
-  const table = await assetTable(root);
+async function answer(root, files, requestUrl) {
+  const table = await assetTable(root, files);
   let requested = requestUrl.replace(/[?#].*$/s, '');
   if (requested.endsWith('/')) requested = requested.slice(0, -1);
   requested = percentDecode(requested);
@@ -57,9 +58,9 @@ async function answer(root, requestUrl) {
   return { status: 200, type: contentType(body, requested), body };
 }
 
-// Every file under root, keyed "/dir/file" with the case of the file system;
-// built from the folder itself so that no key can reach outside it.
-async function assetTable(root) {
+// Every file under root, keyed "/dir/file" with the case of the file system, and
+// the extra files; built from the folder itself so that no key can reach outside it.
+async function assetTable(root, files) {
   const entries = await readdir(root, { recursive: true, withFileTypes: true });
   const table = new Map();
   for (const entry of entries) {
@@ -67,6 +68,7 @@ async function assetTable(root) {
     const file = path.join(entry.parentPath, entry.name);
     table.set('/' + path.relative(root, file).split(path.sep).join('/'), file);
   }
+  for (const [key, file] of Object.entries(files)) table.set(key, file);
   return table;
 }
 

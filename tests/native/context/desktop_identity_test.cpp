@@ -31,7 +31,10 @@ TEST(DesktopIdentity, MatchesTheConfiguration) {
     const auto desktop = read_text(DESKTOP_ENTRY);
     EXPECT_TRUE(has_line(desktop, "Name=" + configuration.product_name));
     EXPECT_TRUE(has_line(desktop, "Icon=" + configuration.identifier));
-    EXPECT_TRUE(has_line(desktop, "Exec=" + std::string(built_context().package.package_name)));
+    const std::string program(built_context().package.package_name);
+    EXPECT_TRUE(has_line(desktop, "Exec=" + program));
+    // GTK names the window's WM_CLASS instance after the program.
+    EXPECT_TRUE(has_line(desktop, "StartupWMClass=" + program));
 
     const auto metainfo = read_text(METAINFO);
     for (const auto& element :

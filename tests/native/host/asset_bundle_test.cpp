@@ -65,4 +65,26 @@ TEST_F(BundleFolder, OnlyScriptsCarryHashesOfTheirBytes) {
     }
 }
 
+TEST_F(BundleFolder, ExtraFilesJoinTheFolderUnderTheirKeys) {
+    fs::path built = root_.string() + "-built.ttf";  // outside the folder
+    std::ofstream(built, std::ios::binary) << "built";
+    auto files = bundle::collect(root_, {{"/assets/built.ttf", built}});
+    fs::remove(built);
+    std::vector<std::string> keys;
+    for (auto& file : files) keys.push_back(file.key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"/assets/built.ttf", "/assets/deep/font.ttf", "/index.html",
+                                              "/src/a.mjs", "/src/b.js", "/styles/x.css"}));
+    AssetFixture fixture;
+    fixture.add_stored(files[0].key, files[0].compressed);
+    auto stored = fixture.table().get("/assets/built.ttf");
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(std::string(stored->begin(), stored->end()), "built");
+}
+
+TEST_F(BundleFolder, RefusesExtraKeysThatAreTakenOrRelative) {
+    for (const char* key : {"/index.html", "/assets/deep/font.ttf", "assets/other.ttf"}) {
+        EXPECT_THROW(bundle::collect(root_, {{key, root_ / "styles/x.css"}}), std::runtime_error) << key;
+    }
+}
+
 } // namespace

@@ -147,9 +147,13 @@ void write_bundle(const fs::path& folder, const std::vector<ExtraFile>& extra, c
         std::string symbol = "embedded_asset_" + std::to_string(i);
         source << "    {" << c_string(files[i].key) << ", {" << symbol << ", " << symbol << "_end}},\n";
     }
-    source << "};\n\nconst host::CspHash script_hashes[] = {\n" << hashes.str()
-           << "};\n\n} // namespace\n\nhost::AssetTable " << function_name
+    source << "};\n\nconst host::CspHash script_hashes[] = {\n" << hashes.str() << "};\n\n} // namespace\n\n";
+    // A qualified name ("app::assets") puts the function into its namespace.
+    const auto qualifier = function_name.rfind("::");
+    if (qualifier != std::string::npos) source << "namespace " << function_name.substr(0, qualifier) << " {\n\n";
+    source << "host::AssetTable " << function_name.substr(qualifier == std::string::npos ? 0 : qualifier + 2)
            << "() { return host::AssetTable(entries, script_hashes); }\n";
+    if (qualifier != std::string::npos) source << "\n} // namespace\n";
     write_if_changed(output / "assets.cpp", source.str());
 }
 

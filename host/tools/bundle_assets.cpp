@@ -3,8 +3,9 @@
 //   bundle_assets <page folder> <output folder> <function name> [<key>=<file> ...]
 //
 // Writes <output folder>/blobs/<n>.br and <output folder>/assets.cpp, which defines
-// `host::AssetTable <function name>()` over the blobs, embedded with .incbin. Each
-// <key>=<file> adds a file from elsewhere (one made at build time) under that key.
+// `host::AssetTable <function name>()` over the blobs, embedded with .incbin; a qualified
+// name puts the function into its namespace. Each <key>=<file> adds a file from elsewhere
+// (one made at build time) under that key.
 
 #include "bundle.hpp"
 

@@ -2,5 +2,9 @@
 
 #include "host/assets.hpp"
 
-// The page files of dist/, built into the executable.
+namespace brelloc {
+
+// The page files of dist/ and the built font, built into the executable.
 host::AssetTable page_asset_table();
+
+} // namespace brelloc

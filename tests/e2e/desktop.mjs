@@ -14,8 +14,10 @@ export const TITLE = "꼬닥살이.exe";
 export const IDENTIFIER = "com.quarnelle.tuvvick";
 
 const homes = [];
+// A web process that outlives its widget for a moment may still write into the home as it
+// goes; the retries outlast it.
 process.on("exit", () => {
-  for (const home of homes) rmSync(home, { recursive: true, force: true });
+  for (const home of homes) rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
 });
 
 // A fresh home with the XDG folders and a Downloads folder inside it, removed when the
@@ -113,6 +115,23 @@ export function findWindows(pid) {
   });
 }
 
+// Whether the process shows a popup menu now.
+export function menuOpen(pid) {
+  let ids;
+  try {
+    ids = x("xdotool", ["search", "--onlyvisible", "--pid", String(pid)]).split("\n").filter(Boolean);
+  } catch {
+    return false;
+  }
+  return ids.some((id) => {
+    try {
+      return windowProperty(id, "_NET_WM_WINDOW_TYPE").includes("POPUP_MENU");
+    } catch {
+      return false; // gone meanwhile
+    }
+  });
+}
+
 export const waitForWindow = (pid) =>
   waitFor(() => findWindows(pid)[0], { what: "the widget's window" });
 
@@ -169,6 +188,8 @@ export function closeWindow(id) {
   x("xdotool", ["key", "alt+F4"]);
 }
 
+// Kills the widget if it still runs; settles once it has ended.
 export function stop(run) {
-  if (run.child.exitCode === null) run.child.kill("SIGKILL");
+  if (run.child.exitCode === null && run.child.signalCode === null) run.child.kill("SIGKILL");
+  return run.exited;
 }

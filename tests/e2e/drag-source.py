@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 # A drag source as a file manager or a browser is one: a small window at the given place that
 # offers the given URI as text/uri-list (and as text) to whatever it is dragged onto. Prints
-# "ready" once shown, "delivered" when a drop target has taken the data, "ended" when the drag
-# is over.
+# "ready" once shown, "started" when the drag begins, "accepted" when the window under the
+# pointer offers to take a drop, "delivered" when a drop target has taken the data, "ended"
+# when the drag is over.
 import sys
 
 import gi
@@ -38,6 +39,12 @@ targets.add_text_targets(1)
 box.drag_source_set(Gdk.ModifierType.BUTTON1_MASK, [], Gdk.DragAction.COPY | Gdk.DragAction.LINK)
 box.drag_source_set_target_list(targets)
 box.connect("drag-data-get", on_data_get)
+def on_begin(_widget, context):
+    say("started")
+    context.connect("action-changed", lambda _context, action: action and say("accepted"))
+
+
+box.connect("drag-begin", on_begin)
 box.connect("drag-end", lambda *_: say("ended"))
 window.connect("map-event", lambda *_: say("ready"))
 window.connect("destroy", Gtk.main_quit)

@@ -89,8 +89,7 @@ async function shootTray(t, tag, env = {}) {
   await waitFor(() => visibleWindows(pid) > windows + 1, { what: "the menu" });
   const menu = shootAboveIcon(icon, `native-texts-${tag}-menu.png`);
   run("xdotool", ["key", "Escape"]);
-  stop(widget); // its icons leave the notification area before the next run puts its own
-  await widget.exited;
+  await stop(widget); // its icons leave the notification area before the next run puts its own
   return { tooltip, menu };
 }
 

@@ -7,6 +7,14 @@ import { createInterface } from "node:readline";
 
 const FILE_MANAGER = join(import.meta.dirname, "file-manager.py");
 
+// Ends the process; settles once it has ended.
+function end(child) {
+  if (child.exitCode !== null || child.signalCode !== null) return Promise.resolve();
+  const ended = new Promise((settle) => child.once("exit", settle));
+  child.kill();
+  return ended;
+}
+
 function firstLine(child, what) {
   return new Promise((settle, fail) => {
     child.once("exit", (code) => fail(new Error(`${what} ended with ${code} before it was ready`)));
@@ -27,7 +35,7 @@ export async function startSessionBus(folder) {
     stdio: ["ignore", "pipe", "ignore"],
   });
   const address = await firstLine(daemon, "dbus-daemon");
-  return { address, stop: () => daemon.kill() };
+  return { address, stop: () => end(daemon) };
 }
 
 // Resolves to { calls(), stop() }; calls() lists { method, uris, startupId } in arrival order.
@@ -40,6 +48,6 @@ export async function startFileManager(bus, log) {
   return {
     calls: () =>
       existsSync(log) ? readFileSync(log, "utf8").split("\n").filter(Boolean).map((line) => JSON.parse(line)) : [],
-    stop: () => child.kill(),
+    stop: () => end(child),
   };
 }

@@ -8,7 +8,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { createInterface } from "node:readline";
 import { setTimeout as sleep } from "node:timers/promises";
-import { ARTIFACTS, findWindows, launch, makeHome, stop, trayIcons, waitFor, waitForWindow } from "./desktop.mjs";
+import { ARTIFACTS, findWindows, launch, makeHome, menuOpen, stop, trayIcons, waitFor, waitForWindow } from "./desktop.mjs";
 import { startSessionBus } from "./session-bus.mjs";
 
 const HOST = join(import.meta.dirname, "notification-host.py");
@@ -56,23 +56,6 @@ async function bothItems(area) {
     byIcon[Id.endsWith("-main-tray") ? "main-tray" : "main"] = service;
   }
   return byIcon;
-}
-
-// Whether the process shows a popup menu now.
-function menuOpen(pid) {
-  let ids;
-  try {
-    ids = execFileSync("xdotool", ["search", "--onlyvisible", "--pid", String(pid)]).toString().split("\n").filter(Boolean);
-  } catch {
-    return false;
-  }
-  return ids.some((id) => {
-    try {
-      return execFileSync("xprop", ["-id", id, "_NET_WM_WINDOW_TYPE"]).toString().includes("POPUP_MENU");
-    } catch {
-      return false;
-    }
-  });
 }
 
 const activeWindow = () =>
@@ -123,6 +106,7 @@ test("the tray works through a StatusNotifierItem area that comes, goes and come
 
   await area.ask({ do: "Activate", service: items.main });
   await area.ask({ do: "SecondaryActivate", service: items["main-tray"] });
+  // Nothing shows when nothing answers: the window gets a moment to show wrongly.
   await sleep(500);
   assert.equal(findWindows(pid).length, 0, "neither the configured icon nor a middle click shows the window");
 

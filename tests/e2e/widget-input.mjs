@@ -25,11 +25,18 @@ export function focus(id) {
   xdotool("windowactivate", "--sync", id);
 }
 
+// Callers wait for what the click does; a click that only moves the focus shows nothing to
+// wait for, so clickField gives the page a moment to take it before keys follow.
 export async function click(id, [x, y]) {
   xdotool("mousemove", "--window", id, x, y, "click", 1);
+}
+
+export async function clickField(id, at) {
+  await click(id, at);
   await sleep(250);
 }
 
+// Keys that move the focus or fill a field show nothing to wait for either: each gets a moment.
 export async function keys(...names) {
   for (const name of names) {
     xdotool("key", name);
@@ -56,9 +63,8 @@ function dialogShown(id) {
 export async function openSettings(id) {
   await waitFor(async () => {
     await click(id, AT.settingsButton);
-    await sleep(250);
-    return dialogShown(id);
-  }, { interval: 400, what: "the settings dialog to open" });
+    return waitFor(() => dialogShown(id), { timeout: 500, what: "the dialog" }).catch(() => false);
+  }, { interval: 0, what: "the settings dialog to open" });
 }
 
 export const waitForDialogClosed = (id) => waitFor(() => !dialogShown(id), { what: "the settings dialog to close" });
@@ -66,7 +72,7 @@ export const waitForDialogClosed = (id) => waitFor(() => !dialogShown(id), { wha
 // The box lies under the buttons until the fields scroll; from the lunch end's minutes the
 // tab order runs over the tone to the box, which scrolls into view when focused.
 export async function toggleAlwaysOnTop(id) {
-  await click(id, AT.lunchEndMinutes);
+  await clickField(id, AT.lunchEndMinutes);
   await keys("Tab", "Tab", "space");
 }
 

@@ -2,7 +2,8 @@
 // certificates are saved and shown in the file manager, it is restarted, and it is restarted
 // again with its record files spoilt. Everything is driven through the window with the pointer
 // and the keyboard and checked in the files, the window's X properties and the file manager.
-import { after, before, describe, test } from "node:test";
+// Each test lives the part of the day it needs from fresh folders of its own.
+import { describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
@@ -12,7 +13,9 @@ import {
   IDENTIFIER, closeWindow, innerSize, isAlwaysOnTop, launch, makeHome, pixel, screenshot, stop, waitFor, waitForWindow,
 } from "./desktop.mjs";
 import { startFileManager, startSessionBus } from "./session-bus.mjs";
-import { AT, click, focus, keys, openSettings, pressSave, toggleAlwaysOnTop, type } from "./widget-input.mjs";
+import {
+  AT, click, clickField, focus, keys, openSettings, pressSave, toggleAlwaysOnTop, type,
+} from "./widget-input.mjs";
 
 // Not the machine's zone, so that a day taken in UTC instead of local time shows.
 const ZONE = "Asia/Seoul";
@@ -71,59 +74,92 @@ function paintsThePage(shot) {
   return r >= 235 && r > b + 8;
 }
 
-describe("a day with the widget", () => {
+// A day of its own for one test: fresh folders, a session bus with a stand-in file manager on
+// it, and the widget started and quit in them. Everything ends, and has ended, with the test.
+async function freshDay(t) {
   const folders = makeHome();
   const dataFile = (name) => join(folders.data, IDENTIFIER, name);
-  const settingsFile = dataFile("settings.json");
-  const statsFile = dataFile("daily-stats.json");
-  let bus;
-  let fileManager;
-  let widget;
-  let firstRecord;
-
-  before(async () => {
-    bus = await startSessionBus(join(folders.home, "bus"));
-    fileManager = await startFileManager(bus, join(folders.home, "file-manager.log"));
-  });
-  after(() => {
-    if (widget) stop(widget.run);
-    fileManager?.stop();
-    bus?.stop();
-    rmSync(folders.home, { recursive: true, force: true });
+  const bus = await startSessionBus(join(folders.home, "bus"));
+  const fileManager = await startFileManager(bus, join(folders.home, "file-manager.log"));
+  let widget = null;
+  t.after(async () => {
+    if (widget) await stop(widget.run);
+    await fileManager.stop();
+    await bus.stop();
   });
 
-  async function start() {
-    const run = launch(folders, { env: { TZ: ZONE, LANG: "C.UTF-8", DBUS_SESSION_BUS_ADDRESS: bus.address } });
-    const id = await waitForWindow(run.child.pid);
-    focus(id);
-    widget = { run, id };
-    return widget;
-  }
+  const day = {
+    settingsFile: dataFile("settings.json"),
+    statsFile: dataFile("daily-stats.json"),
 
-  async function quit() {
-    closeWindow(widget.id);
-    const ended = await widget.run.exited;
-    assert.equal(ended.code, 0, ended.stderr);
-    widget = null;
-  }
+    async start() {
+      const run = launch(folders, { env: { TZ: ZONE, LANG: "C.UTF-8", DBUS_SESSION_BUS_ADDRESS: bus.address } });
+      const id = await waitForWindow(run.child.pid);
+      focus(id);
+      widget = { run, id };
+      return widget;
+    },
 
-  async function saveCertificate(act) {
-    const target = join(folders.downloads, `brelloc-tuvvick-${firstRecord.date}.png`);
-    rmSync(target, { force: true });
-    const asked = fileManager.calls().length;
-    await act();
-    await waitFor(() => existsSync(target), { what: "the certificate in Downloads" });
-    assert.deepEqual(pngSize(target), { width: 1200, height: 1600 });
-    const calls = await waitFor(() => fileManager.calls().length > asked && fileManager.calls(), {
-      what: "the file manager to be asked",
-    });
-    assert.deepEqual(calls.slice(asked), [{ method: "ShowItems", uris: [pathToFileURL(target).href], startupId: "" }]);
-  }
+    async quit() {
+      closeWindow(widget.id);
+      const ended = await widget.run.exited;
+      assert.equal(ended.code, 0, ended.stderr);
+      widget = null;
+    },
 
-  test("a fresh start writes a fresh record of the local day", async () => {
+    // The day's record once the start has written it.
+    async record() {
+      return JSON.parse(await waitFor(() => readIfFile(day.statsFile), { what: "daily-stats.json" }));
+    },
+
+    async saveCertificate(date, act) {
+      const target = join(folders.downloads, `brelloc-tuvvick-${date}.png`);
+      rmSync(target, { force: true });
+      const asked = fileManager.calls().length;
+      await act();
+      await waitFor(() => existsSync(target), { what: "the certificate in Downloads" });
+      assert.deepEqual(pngSize(target), { width: 1200, height: 1600 });
+      const calls = await waitFor(() => fileManager.calls().length > asked && fileManager.calls(), {
+        what: "the file manager to be asked",
+      });
+      assert.deepEqual(calls.slice(asked), [{ method: "ShowItems", uris: [pathToFileURL(target).href], startupId: "" }]);
+    },
+  };
+  return day;
+}
+
+// Through the dialog: the work end to 19:30 and the window no longer kept on top.
+async function changeSettings(day, id) {
+  await openSettings(id);
+  screenshot(id, "widget-webkit-settings.png");
+
+  await clickField(id, AT.workEndHours);
+  await type("19");
+  await keys("Tab");
+  await type("30");
+  await toggleAlwaysOnTop(id);
+  await pressSave(id);
+
+  assert.equal(await waitFor(() => readIfFile(day.settingsFile), { what: "settings.json" }), CHANGED_SETTINGS_FILE);
+  await waitFor(() => !isAlwaysOnTop(id), { what: "_NET_WM_STATE_ABOVE to go away" });
+}
+
+// A first start whose settings were changed through the dialog before it was quit; resolves
+// to that start's record of the day.
+async function dayWithChangedSettings(day) {
+  const { id } = await day.start();
+  const record = await day.record();
+  await changeSettings(day, id);
+  await day.quit();
+  return record;
+}
+
+describe("a day with the widget", () => {
+  test("a fresh start writes a fresh record of the local day", async (t) => {
+    const day = await freshDay(t);
     const startedAt = new Date();
-    const { id } = await start();
-    const text = await waitFor(() => readIfFile(statsFile), { what: "daily-stats.json" });
+    const { id } = await day.start();
+    const text = await waitFor(() => readIfFile(day.statsFile), { what: "daily-stats.json" });
     const seenAt = new Date();
 
     const record = JSON.parse(text);
@@ -134,28 +170,17 @@ describe("a day with the widget", () => {
       assert.ok(startedAt <= new Date(stamp) && new Date(stamp) <= seenAt, `${stamp} is a stamp of this start`);
     }
     assert.ok(record.openedAt <= record.lastActiveAt);
-    assert.equal(existsSync(settingsFile), false, "loading the settings writes nothing");
-    firstRecord = record;
+    assert.equal(existsSync(day.settingsFile), false, "loading the settings writes nothing");
 
     assert.deepEqual(innerSize(id), { width: 360, height: 560 });
     await waitFor(() => paintsThePage(screenshot(id, "widget-webkit.png")), { what: "the page to paint" });
   });
 
-  test("saving the dialog writes settings.json and lets the window drop from the top", async () => {
-    const { id } = widget;
+  test("saving the dialog writes settings.json and lets the window drop from the top", async (t) => {
+    const day = await freshDay(t);
+    const { id } = await day.start();
     assert.ok(isAlwaysOnTop(id), "the window starts on top");
-    await openSettings(id);
-    screenshot(id, "widget-webkit-settings.png");
-
-    await click(id, AT.workEndHours);
-    await type("19");
-    await keys("Tab");
-    await type("30");
-    await toggleAlwaysOnTop(id);
-    await pressSave(id);
-
-    assert.equal(await waitFor(() => readIfFile(settingsFile), { what: "settings.json" }), CHANGED_SETTINGS_FILE);
-    await waitFor(() => !isAlwaysOnTop(id), { what: "_NET_WM_STATE_ABOVE to go away" });
+    await changeSettings(day, id);
   });
 
   const certificateTriggers = [
@@ -163,33 +188,36 @@ describe("a day with the widget", () => {
     { how: "Control+S", act: () => keys("ctrl+s") },
   ];
   for (const { how, act } of certificateTriggers) {
-    test(`${how} saves the certificate into Downloads and shows it in the file manager`, async () => {
-      const { id } = widget;
-      await saveCertificate(() => act(id));
-      const record = JSON.parse(readIfFile(statsFile));
+    test(`${how} saves the certificate into Downloads and shows it in the file manager`, async (t) => {
+      const day = await freshDay(t);
+      const { id } = await day.start();
+      const firstRecord = await day.record();
+      await day.saveCertificate(firstRecord.date, () => act(id));
+      const record = JSON.parse(readIfFile(day.statsFile));
       assert.deepEqual({ ...record, lastActiveAt: null }, { ...firstRecord, reportSaved: true, lastActiveAt: null });
       assert.ok(record.lastActiveAt >= firstRecord.lastActiveAt);
       screenshot(id, "widget-webkit-certificate-saved.png");
     });
   }
 
-  test("after a restart the settings and the day's record are back", async () => {
-    const storedRecord = readIfFile(statsFile);
-    await quit();
-    const { id } = await start();
+  test("after a restart the settings and the day's record are back", async (t) => {
+    const day = await freshDay(t);
+    const firstRecord = await dayWithChangedSettings(day);
+    const storedRecord = readIfFile(day.statsFile);
+    const { id } = await day.start();
     await openSettings(id); // answers only once both records are loaded
     screenshot(id, "widget-webkit-settings-restored.png");
     assert.ok(isAlwaysOnTop(id), "the window starts on top whatever the settings say");
-    assert.equal(readIfFile(statsFile), storedRecord, "today's record is taken as it was stored");
+    assert.equal(readIfFile(day.statsFile), storedRecord, "today's record is taken as it was stored");
 
     // What the page holds comes back out when it saves again.
-    rmSync(settingsFile);
-    rmSync(statsFile);
+    rmSync(day.settingsFile);
+    rmSync(day.statsFile);
     await pressSave(id);
-    assert.equal(await waitFor(() => readIfFile(settingsFile), { what: "settings.json" }), CHANGED_SETTINGS_FILE);
+    assert.equal(await waitFor(() => readIfFile(day.settingsFile), { what: "settings.json" }), CHANGED_SETTINGS_FILE);
     await waitFor(() => !isAlwaysOnTop(id), { what: "_NET_WM_STATE_ABOVE to go away" });
-    await saveCertificate(() => keys("ctrl+s"));
-    const record = JSON.parse(readIfFile(statsFile));
+    await day.saveCertificate(firstRecord.date, () => keys("ctrl+s"));
+    const record = JSON.parse(readIfFile(day.statsFile));
     assert.equal(record.openedAt, firstRecord.openedAt);
     assert.equal(record.reportSaved, true);
   });
@@ -199,28 +227,29 @@ describe("a day with the widget", () => {
     { what: "are folders", spoil: (file) => (rmSync(file), mkdirSync(file)), replaced: false },
   ];
   for (const { what, spoil, replaced } of spoilers) {
-    test(`when the record files ${what}, local storage carries the settings and the day`, async () => {
-      await quit();
+    test(`when the record files ${what}, local storage carries the settings and the day`, async (t) => {
+      const day = await freshDay(t);
+      const firstRecord = await dayWithChangedSettings(day);
       const spoilt = {};
-      for (const file of [settingsFile, statsFile]) {
+      for (const file of [day.settingsFile, day.statsFile]) {
         spoil(file);
         spoilt[file] = readIfFile(file);
       }
-      const { id } = await start();
+      const { id } = await day.start();
       await openSettings(id);
       assert.ok(isAlwaysOnTop(id), "the window starts on top");
-      assert.equal(readIfFile(statsFile), spoilt[statsFile], "no fresh record replaced the day's");
+      assert.equal(readIfFile(day.statsFile), spoilt[day.statsFile], "no fresh record replaced the day's");
 
       await pressSave(id);
       await waitFor(() => !isAlwaysOnTop(id), { what: "the stored always-on-top false to be sent" });
-      await saveCertificate(() => keys("ctrl+s"));
+      await day.saveCertificate(firstRecord.date, () => keys("ctrl+s"));
       if (replaced) {
-        assert.equal(readIfFile(settingsFile), CHANGED_SETTINGS_FILE);
-        const record = JSON.parse(readIfFile(statsFile));
+        assert.equal(readIfFile(day.settingsFile), CHANGED_SETTINGS_FILE);
+        const record = JSON.parse(readIfFile(day.statsFile));
         assert.equal(record.openedAt, firstRecord.openedAt, "the day's record is the first start's");
         assert.equal(record.reportSaved, true);
       } else {
-        assert.ok(statSync(settingsFile).isDirectory() && statSync(statsFile).isDirectory());
+        assert.ok(statSync(day.settingsFile).isDirectory() && statSync(day.statsFile).isDirectory());
       }
     });
   }

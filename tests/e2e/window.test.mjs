@@ -82,13 +82,11 @@ async function dragOnto(id, uri) {
     const [fromX, fromY] = at(sourceId);
     const [toX, toY] = at(id);
     xdotool("mousemove", fromX, fromY);
-    await sleep(200);
     xdotool("mousedown", 1);
-    for (let step = 1; step <= 20; step++) {
-      xdotool("mousemove", fromX + ((toX - fromX) * step) / 20, fromY + ((toY - fromY) * step) / 20);
-      await sleep(50);
-    }
-    await sleep(300);
+    xdotool("mousemove", fromX + 20, fromY + 20);
+    await waitFor(() => lines.includes("started"), { what: "the drag to start" });
+    xdotool("mousemove", toX, toY);
+    await waitFor(() => lines.includes("accepted"), { what: "the window to offer to take the drop" });
     xdotool("mouseup", 1);
     await waitFor(() => lines.includes("ended"), { what: "the drag to end" });
     return lines.includes("delivered");
@@ -98,28 +96,28 @@ async function dragOnto(id, uri) {
 }
 
 describe("the window stays the widget's own", () => {
-  const folders = makeHome();
   let foreign;
-  let widget;
 
   before(async () => {
     foreign = await foreignServer();
   });
-  after(() => {
-    if (widget) stop(widget.run);
-    foreign?.server.close();
-  });
+  after(() => foreign?.server.close());
 
-  test("links and files dropped onto the window load nothing, and the page goes on", async () => {
+  async function start(t, folders) {
+    const run = launch(folders);
+    t.after(() => stop(run));
+    return { run, id: await waitForWindow(run.child.pid) };
+  }
+
+  test("links and files dropped onto the window load nothing, and the page goes on", async (t) => {
+    const folders = makeHome();
     const page = join(folders.home, "dropped.html");
     writeFileSync(page, `<title>dropped</title><script>fetch("${foreign.origin}/from-file");
       location.href = "${foreign.origin}/file-redirect";</script>`);
     const picture = join(folders.home, "dropped.png");
     copyFileSync(join(ROOT, "icons/128x128.png"), picture);
 
-    const run = launch(folders);
-    const id = await waitForWindow(run.child.pid);
-    widget = { run, id };
+    const { id } = await start(t, folders);
     await ticking(id, "before-drops");
     for (const [name, uri] of [
       ["link", `${foreign.origin}/link`],
@@ -135,8 +133,9 @@ describe("the window stays the widget's own", () => {
     assert.deepEqual(readdirSync(folders.downloads), []);
   });
 
-  test("a killed web process is replaced and the page comes back; killed three times within a minute, the program ends with 101", async () => {
-    const { run, id } = widget;
+  test("a killed web process is replaced and the page comes back; killed three times within a minute, the program ends with 101", async (t) => {
+    const { run, id } = await start(t, makeHome());
+    await ticking(id, "before-kills");
     for (let kill = 1; kill <= 2; kill++) {
       const [victim] = await waitFor(() => webProcesses(run.child.pid).length === 1 && webProcesses(run.child.pid), {
         what: "one web process",
@@ -150,7 +149,6 @@ describe("the window stays the widget's own", () => {
     });
     process.kill(last, "SIGKILL");
     const ended = await run.exited;
-    widget = null;
     assert.equal(ended.code, 101, ended.stderr);
     assert.equal(ended.stderr, "the web process ended 3 times within a minute; giving up\n");
   });

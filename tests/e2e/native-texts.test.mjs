@@ -7,7 +7,9 @@ import { execFileSync, spawnSync } from "node:child_process";
 import { mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { ARTIFACTS, TITLE, launch, makeHome, stop, waitFor, waitForWindow, windowProperty } from "./desktop.mjs";
+import {
+  ARTIFACTS, TITLE, launch, makeHome, menuOpen, stop, trayIcons, waitFor, waitForWindow, windowProperty,
+} from "./desktop.mjs";
 
 const TOOLTIP = "꼬닥시계";
 const MENU = ["꼬닥시계 열기", "숨기기", "종료"];
@@ -33,17 +35,6 @@ test("an installed font draws every character of the native texts", () => {
   assert.equal(run("fc-list", [":lang=ko"], { ...process.env, FONTCONFIG_FILE: noKoreanConfig }), "",
     "the reference without Korean fonts has none");
 });
-
-// The process's notification-area icon of its own: the last made of its small visible
-// windows (the configured icon comes first).
-function appTrayIcon(pid) {
-  const ids = run("xdotool", ["search", "--pid", pid, "--class", "brelloctuvvick"]).split("\n");
-  const small = ids.filter((id) => {
-    const info = run("xwininfo", ["-id", id]);
-    return info.includes("IsViewable") && Number(/Width: (\d+)/.exec(info)[1]) < 64;
-  });
-  return small.sort((a, b) => Number(a) - Number(b)).at(-1);
-}
 
 const visibleWindows = (pid) => {
   try {
@@ -80,13 +71,14 @@ async function shootTray(t, tag, env = {}) {
   t.after(() => stop(widget));
   const pid = widget.child.pid;
   shootTitleBar(await waitForWindow(pid), `native-texts-${tag}-title-bar.png`);
-  const icon = await waitFor(() => appTrayIcon(pid), { what: "the tray icon" });
+  // The configured icon comes first, the application's own second.
+  const icon = await waitFor(() => trayIcons(pid)[1], { what: "the tray icon" });
   const windows = visibleWindows(pid);
   run("xdotool", ["mousemove", "--window", icon, 6, 6]);
   await waitFor(() => visibleWindows(pid) > windows, { what: "the tooltip" });
   const tooltip = shootAboveIcon(icon, `native-texts-${tag}-tooltip.png`);
   run("xdotool", ["click", 3]);
-  await waitFor(() => visibleWindows(pid) > windows + 1, { what: "the menu" });
+  await waitFor(() => menuOpen(pid), { what: "the menu" });
   const menu = shootAboveIcon(icon, `native-texts-${tag}-menu.png`);
   run("xdotool", ["key", "Escape"]);
   await stop(widget); // its icons leave the notification area before the next run puts its own

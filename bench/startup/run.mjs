@@ -44,7 +44,8 @@ for (let i = 0; i < runs; i++) {
   widget.push(await timeToLoad(join(build, "src/brelloctuvvick"), [], home));
   bare.push(await timeToLoad(join(build, "bench/startup/bare_webview"), [page], home));
 }
-rmSync(home, { recursive: true, force: true });
+// WebKit's helper processes may still be writing their caches for a moment.
+rmSync(home, { recursive: true, force: true, maxRetries: 50, retryDelay: 100 });
 
 const ours = median(widget);
 const floor = median(bare);

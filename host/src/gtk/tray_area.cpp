@@ -60,10 +60,7 @@ void TrayArea::Icon::pop_up_menu(const GdkEvent* trigger) const {
 }
 
 TrayArea::TrayArea(AppHandle& app) : app_(app), bus_(connect_session_bus()) {
-    if (!bus_) {
-        kind_ = Kind::Xembed;
-        return;
-    }
+    if (!bus_) return;
     kind_ = watcher_owned(bus_.get()) ? Kind::StatusNotifier : Kind::Xembed;
     watch_ = g_bus_watch_name_on_connection(
         bus_.get(), watcher_name, G_BUS_NAME_WATCHER_FLAGS_NONE,

@@ -5,6 +5,7 @@
 #include "host/judge.hpp"
 #include "host/navigation.hpp"
 #include "object_ptr.hpp"
+#include "page_guard.hpp"
 #include "runtime.hpp"
 
 #include <sys/random.h>
@@ -73,11 +74,6 @@ bool same_key(std::string_view a, std::string_view b) {
     unsigned char difference = 0;
     for (std::size_t i = 0; i < a.size(); ++i) difference |= static_cast<unsigned char>(a[i] ^ b[i]);
     return difference == 0;
-}
-
-bool is_local_page(WebKitWebView* webview) {
-    const char* uri = webkit_web_view_get_uri(webview);
-    return uri != nullptr && is_app_document(uri);
 }
 
 // The bytes of a bytes payload, or nothing when one of its values is not a byte.
@@ -172,7 +168,7 @@ void Bridge::receive(const std::string& window_label, std::string_view text) {
     }
 
     RequestOrigin origin;
-    origin.local = is_local_page(webview);
+    origin.local = shows_app_page(webview);
     if (!origin.local) {
         const char* uri = webkit_web_view_get_uri(webview);
         origin.remote_url = uri ? uri : "";

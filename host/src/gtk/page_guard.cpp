@@ -6,14 +6,18 @@
 
 namespace host {
 
+bool shows_app_page(WebKitWebView* webview) {
+    const char* page = webkit_web_view_get_uri(webview);
+    return page != nullptr && is_app_document(page);
+}
+
 namespace {
 
 // A link to data the page made itself, clicked in one of the application's pages: the page's
 // way of saving a file. It becomes a download and never a document.
 bool is_page_made_download(WebKitWebView* webview, WebKitNavigationAction* action, std::string_view uri) {
-    const char* page = webkit_web_view_get_uri(webview);
     return webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
-           page != nullptr && is_app_document(page) && (uri.starts_with("data:") || uri.starts_with("blob:"));
+           shows_app_page(webview) && (uri.starts_with("data:") || uri.starts_with("blob:"));
 }
 
 gboolean decide_policy(WebKitWebView* webview, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,

@@ -5,6 +5,9 @@
 
 namespace host {
 
+// Whether the web view is showing one of the application's own pages.
+bool shows_app_page(WebKitWebView* webview);
+
 // Keeps a window's web view on the application's own pages: every navigation of a document
 // that is not one of them, in any frame, and every new window is refused, leaving the
 // current page as it is.

@@ -4,6 +4,7 @@
 #include "host/folders.hpp"
 #include "host/navigation.hpp"
 #include "object_ptr.hpp"
+#include "page_guard.hpp"
 
 #include <memory>
 #include <string>
@@ -97,8 +98,7 @@ gboolean decide_destination(WebKitDownload* download, gchar* suggested, gpointer
 // Downloads start only from a window showing one of the application's own pages.
 void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer context) {
     WebKitWebView* webview = webkit_download_get_web_view(download);
-    const char* page = webview ? webkit_web_view_get_uri(webview) : nullptr;
-    if (page == nullptr || !is_app_document(page)) {
+    if (webview == nullptr || !shows_app_page(webview)) {
         webkit_download_cancel(download);
         return;
     }

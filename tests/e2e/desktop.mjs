@@ -77,59 +77,43 @@ export async function waitFor(check, { timeout = 20000, interval = 100, what = "
   }
 }
 
-// The process's notification-area icons in the order they were made (X gives a client's
-// windows rising ids): the configured "main" first, then "main-tray".
-export function trayIcons(pid) {
+// The ids of the process's windows that xdotool finds with `options` and that pass `test`;
+// a window gone meanwhile fails it.
+function windowsOf(pid, options, test) {
   let ids;
   try {
-    ids = x("xdotool", ["search", "--pid", String(pid), "--class", "brelloctuvvick"]).split("\n").filter(Boolean);
-  } catch {
-    return [];
-  }
-  return ids
-    .filter((id) => {
-      try {
-        const info = x("xwininfo", ["-id", id]);
-        return info.includes("IsViewable") && Number(/Width: (\d+)/.exec(info)[1]) < 64;
-      } catch {
-        return false; // gone meanwhile
-      }
-    })
-    .sort((a, b) => Number(a) - Number(b));
-}
-
-// The visible top-level windows of a process that bear the widget's title.
-export function findWindows(pid) {
-  let ids;
-  try {
-    ids = x("xdotool", ["search", "--onlyvisible", "--pid", String(pid)]).split("\n").filter(Boolean);
+    ids = x("xdotool", ["search", "--pid", String(pid), ...options]).split("\n").filter(Boolean);
   } catch {
     return [];
   }
   return ids.filter((id) => {
     try {
-      return windowProperty(id, "_NET_WM_NAME").endsWith(`= ${JSON.stringify(TITLE)}`);
+      return test(id);
     } catch {
       return false;
     }
   });
 }
 
+// The process's notification-area icons in the order they were made (X gives a client's
+// windows rising ids): the configured "main" first, then "main-tray".
+export function trayIcons(pid) {
+  return windowsOf(pid, ["--class", "brelloctuvvick"], (id) => {
+    const info = x("xwininfo", ["-id", id]);
+    return info.includes("IsViewable") && Number(/Width: (\d+)/.exec(info)[1]) < 64;
+  }).sort((a, b) => Number(a) - Number(b));
+}
+
+// The visible top-level windows of a process that bear the widget's title.
+export function findWindows(pid) {
+  return windowsOf(pid, ["--onlyvisible"], (id) =>
+    windowProperty(id, "_NET_WM_NAME").endsWith(`= ${JSON.stringify(TITLE)}`));
+}
+
 // Whether the process shows a popup menu now.
 export function menuOpen(pid) {
-  let ids;
-  try {
-    ids = x("xdotool", ["search", "--onlyvisible", "--pid", String(pid)]).split("\n").filter(Boolean);
-  } catch {
-    return false;
-  }
-  return ids.some((id) => {
-    try {
-      return windowProperty(id, "_NET_WM_WINDOW_TYPE").includes("POPUP_MENU");
-    } catch {
-      return false; // gone meanwhile
-    }
-  });
+  return windowsOf(pid, ["--onlyvisible"], (id) =>
+    windowProperty(id, "_NET_WM_WINDOW_TYPE").includes("POPUP_MENU")).length > 0;
 }
 
 export const waitForWindow = (pid) =>

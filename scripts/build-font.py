@@ -1,4 +1,4 @@
-#!/usr/bin/python3
+#!/usr/bin/env python3
 """Build the page's variable Noto Sans KR (one weight axis, 100 to 900).
 
 Usage: build-font.py INPUT_FOLDER OUTPUT_TTF
@@ -137,7 +137,8 @@ def build(fonts, output):
             for w, (style, _) in fonts.items() if w in mapping
         ],
     }])
-    partial = output.with_name(output.name + ".part")
+    # Two build folders may build the same cached font at once; each writes its own part.
+    partial = output.with_name(f"{output.name}.part-{os.getpid()}")
     vf.save(partial)
     os.replace(partial, output)
 

@@ -102,7 +102,7 @@ describe("the page's writes in the real window", () => {
     assert.ok(others.length <= 2, `only a moving percentage besides: ${JSON.stringify(others)}`);
   });
 
-  test("hidden through the tray, it rests, and a session ends on time and is counted once", async () => {
+  test("hidden through the tray, it rests, and a session ends on time and is counted once", async (t) => {
     assert.equal(record().focusSessionsCompleted, 0);
     // The shortest session the timer runs, one minute, from the page's own start button.
     const startedAt = await page.evaluate(`const button = document.querySelector("[data-focus]");
@@ -118,6 +118,7 @@ describe("the page's writes in the real window", () => {
       timeout: 90 * SECOND, what: "the session to be counted",
     });
     const late = Date.parse(counted.lastActiveAt) - (startedAt + 60 * SECOND);
+    t.diagnostic(`the session ended ${late} ms after its end time`);
     assert.ok(late >= 0 && late <= 1.5 * SECOND, `the session ended ${late} ms after its end time`);
     assert.equal(counted.focusMinutes, 1);
 

@@ -15,8 +15,17 @@ let currentState;
 let messagePhase = "";
 let toastTimer = null;
 let focusTimer;
+let clockTimer = null;
+// What the timer panel shows, kept while the page is hidden and shown when it comes back.
+let timerView = null;
 
 const el = (id) => document.getElementById(id);
+
+// A write of an unchanged value still costs a style, layout and accessibility pass.
+function setText(id, text) {
+  const element = el(id);
+  if (element.textContent !== text) element.textContent = text;
+}
 
 // Nothing reacts and nothing ticks until both records are loaded.
 async function start() {
@@ -27,7 +36,23 @@ async function start() {
   bindHandlers();
   renderClock();
   renderStats();
-  setInterval(renderClock, CLOCK_PERIOD_MS);
+  document.addEventListener("visibilitychange", followVisibility);
+  if (!document.hidden) startClock();
+}
+
+function startClock() {
+  clockTimer = setInterval(renderClock, CLOCK_PERIOD_MS);
+}
+
+// Hidden, the page does nothing once a second; shown again, it catches up at once. The
+// focus timer keeps its own schedule throughout.
+function followVisibility() {
+  clearInterval(clockTimer);
+  clockTimer = null;
+  if (document.hidden) return;
+  renderClock();
+  if (timerView) renderTimer();
+  startClock();
 }
 
 function bindHandlers() {
@@ -45,26 +70,28 @@ function bindHandlers() {
 
 function renderClock() {
   currentState = calculateWorkdayState(new Date(), settings);
-  el("phaseLabel").textContent = currentState.label;
-  el("countdownText").textContent = currentState.countdownText;
-  el("progressText").textContent = currentState.progressText;
-  el("progressBar").style.width = `${Math.round(currentState.progress * 100)}%`;
+  setText("phaseLabel", currentState.label);
+  setText("countdownText", currentState.countdownText);
+  setText("progressText", currentState.progressText);
+  const bar = el("progressBar").style;
+  const width = `${Math.round(currentState.progress * 100)}%`;
+  if (bar.width !== width) bar.width = width;
   // The message stays for as long as the phase does.
   if (currentState.phase !== messagePhase) {
     messagePhase = currentState.phase;
-    el("messageText").textContent = pickMessage(messagePhase, settings.tone);
+    setText("messageText", pickMessage(messagePhase, settings.tone));
   }
 }
 
 function renderStats() {
-  el("sessionCount").textContent = String(stats.focusSessionsCompleted ?? 0);
-  el("focusMinutes").textContent = `${stats.focusMinutes ?? 0}분`;
-  el("todayTitle").textContent = pickTitle(stats);
+  setText("sessionCount", String(stats.focusSessionsCompleted ?? 0));
+  setText("focusMinutes", `${stats.focusMinutes ?? 0}분`);
+  setText("todayTitle", pickTitle(stats));
 }
 
 function showToast(text, kind = "ok") {
   const toast = el("toast");
-  toast.textContent = text;
+  setText("toast", text);
   toast.classList.toggle("error", kind === "error");
   toast.hidden = false;
   clearTimeout(toastTimer);
@@ -80,8 +107,13 @@ function startFocus(minutes) {
 }
 
 function showTimerSnapshot({ state, remainingText }) {
-  el("timerText").textContent = remainingText;
-  el("timerStatus").textContent = state === "paused" ? "잠깐 인간성 충전 중" : "인간다운 척 진행 중";
+  timerView = { text: remainingText, status: state === "paused" ? "잠깐 인간성 충전 중" : "인간다운 척 진행 중" };
+  if (!document.hidden) renderTimer();
+}
+
+function renderTimer() {
+  setText("timerText", timerView.text);
+  setText("timerStatus", timerView.status);
 }
 
 function togglePause() {
@@ -104,7 +136,8 @@ async function completeSession(minutes) {
   stats.focusSessionsCompleted = (stats.focusSessionsCompleted ?? 0) + 1;
   stats.focusMinutes = (stats.focusMinutes ?? 0) + minutes;
   await saveDailyStats(stats);
-  el("timerStatus").textContent = "인간 승리. 꽤 그럴듯했습니다.";
+  timerView = { ...timerView, status: "인간 승리. 꽤 그럴듯했습니다." };
+  renderTimer();
   renderStats();
 }
 

@@ -159,6 +159,151 @@ describe('clock', () => {
   });
 });
 
+// The page's own visibility, switched by the test: headless pages never hide.
+function controlledVisibility() {
+  let hidden = false;
+  Object.defineProperty(Document.prototype, 'hidden', { configurable: true, get: () => hidden });
+  Object.defineProperty(Document.prototype, 'visibilityState', {
+    configurable: true,
+    get: () => (hidden ? 'hidden' : 'visible'),
+  });
+  window.__setHidden = (value) => {
+    hidden = value;
+    document.dispatchEvent(new Event('visibilitychange'));
+  };
+}
+
+// Every change the page makes to its document from now on, as [id, before, after]: the id
+// of the element written, its text (or its style for the bar) before and after.
+const recordWrites = (w) => w.page.evaluate(() => {
+  window.__writes = [];
+  const owner = (node) => (node.nodeType === Node.ELEMENT_NODE ? node : node.parentElement).closest('[id]').id;
+  new MutationObserver((records) => {
+    for (const record of records) {
+      const before = record.type === 'childList' ? [...record.removedNodes].map((n) => n.textContent).join('') : record.oldValue;
+      const after = record.type === 'attributes' ? record.target.getAttribute(record.attributeName) : record.target.textContent;
+      window.__writes.push([owner(record.target), before, after]);
+    }
+  }).observe(document.body, { subtree: true, childList: true, characterData: true, characterDataOldValue: true, attributes: true, attributeOldValue: true });
+});
+const writes = (w) => w.page.evaluate(() => window.__writes.splice(0));
+const setHidden = (w, hidden) => w.page.evaluate((h) => window.__setHidden(h), hidden);
+
+// What the clock shows, beside what it should show for the page's current time.
+const clockShown = (w) => w.page.evaluate(async () => {
+  const { calculateWorkdayState } = await import('/src/countdown.js');
+  const state = calculateWorkdayState(new Date());
+  const text = (id) => document.getElementById(id).textContent;
+  return {
+    shown: [text('phaseLabel'), text('countdownText'), text('progressText'), document.getElementById('progressBar').style.width],
+    expected: [state.label, state.countdownText, state.progressText, `${Math.round(state.progress * 100)}%`],
+    phase: state.phase,
+    message: text('messageText'),
+  };
+});
+
+describe('what the page writes', () => {
+  test('each second only what changed: the countdown, and the line and bar when the percentage moves', async (t) => {
+    const w = await widget(t, { time: at('2025-03-14T10:07:25') });
+    await recordWrites(w);
+    await w.page.clock.runFor(10_000);
+    const seen = await writes(w);
+    assert.deepEqual(seen.filter(([id]) => id !== 'countdownText'), [
+      ['progressText', '살이율 12%', '살이율 13%'],
+      ['progressBar', 'width: 12%;', 'width: 13%;'],
+    ]);
+    const countdown = seen.filter(([id]) => id === 'countdownText');
+    assert.equal(countdown.length, 10);
+    assert.ok(countdown.every(([, before, after]) => before !== after), JSON.stringify(countdown));
+  });
+
+  test('a running session writes its time once a second, not at each of its ticks', async (t) => {
+    const w = await widget(t, { time: at('2025-03-14T18:30:00') });
+    await w.page.click('[data-focus="25"]');
+    await recordWrites(w);
+    await w.page.clock.runFor(5000);
+    assert.deepEqual((await writes(w)).map(([id, , after]) => [id, after]), [
+      ['timerText', '24:59'], ['timerText', '24:58'], ['timerText', '24:57'],
+      ['toast', ''], // the start's notice goes after its 3.6 s
+      ['timerText', '24:56'], ['timerText', '24:55'],
+    ]);
+  });
+});
+
+describe('while the page is hidden', () => {
+  const cases = [
+    { what: 'into lunch', hideAt: '2025-03-14T11:59:50', hiddenFor: 20 * MINUTE, phase: 'lunch' },
+    { what: 'past the end of the day', hideAt: '2025-03-14T17:59:59', hiddenFor: 2 * MINUTE, phase: 'done' },
+    { what: 'over the weekend into Monday', hideAt: '2025-03-14T18:30:00', hiddenFor: 61.5 * 60 * MINUTE, phase: 'before' },
+    { what: 'within the same phase', hideAt: '2025-03-14T10:00:00', hiddenFor: 30 * MINUTE + 500, phase: 'working' },
+  ];
+  for (const { what, hideAt, hiddenFor, phase } of cases) {
+    test(`writes nothing, and shows at once what it would have shown: ${what}`, async (t) => {
+      const w = await widget(t, { time: at(hideAt), initScript: controlledVisibility });
+      const before = await clockShown(w);
+      await setHidden(w, true);
+      await recordWrites(w);
+      await w.page.clock.runFor(hiddenFor);
+      assert.deepEqual(await writes(w), []);
+
+      await setHidden(w, false);
+      const shown = await clockShown(w);
+      assert.equal(shown.phase, phase);
+      assert.deepEqual(shown.shown, shown.expected);
+      const messages = (await writes(w)).filter(([id]) => id === 'messageText');
+      if (phase === before.phase) {
+        assert.deepEqual(messages, []);
+      } else {
+        assert.equal(messages.length, 1, 'one message is picked for the new phase');
+        assert.ok(MESSAGES[phase].includes(shown.message), shown.message);
+      }
+
+      // And it ticks again, once a second.
+      await w.page.clock.runFor(1000);
+      if (phase !== 'done') assert.notEqual((await clockShown(w)).shown[1], shown.shown[1]);
+      assert.deepEqual((await clockShown(w)).shown, (await clockShown(w)).expected);
+    });
+  }
+
+  test('a session keeps its schedule: it ends on time, is counted once, and shows as ended', async (t) => {
+    const w = await widget(t, {
+      initScript: controlledVisibility,
+      answers: { load_daily_stats: todayRecord({ focusSessionsCompleted: 0, focusMinutes: 0 }) },
+    });
+    await w.page.click('[data-focus="25"]');
+    await w.page.clock.runFor(MINUTE);
+    await setHidden(w, true);
+    await recordWrites(w);
+    await w.page.clock.runFor(24 * MINUTE - 1);
+    assert.deepEqual(await writes(w), [], 'nothing is written while the session runs hidden');
+    await w.page.clock.runFor(1);
+    await w.page.waitForFunction(() => window.__hostCalls.some((call) => call.name === 'save_daily_stats'));
+    await waitForText(w, 'sessionCount', '1');
+    const saves = (await w.calls()).filter((call) => call.name === 'save_daily_stats');
+    assert.equal(saves.length, 1);
+    assert.equal(saves[0].args.stats.lastActiveAt, at('2025-03-14T10:25:00').toISOString());
+    assert.ok((await writes(w)).every(([id]) => !['countdownText', 'phaseLabel', 'progressText', 'progressBar'].includes(id)));
+
+    await w.page.clock.runFor(10 * MINUTE);
+    await setHidden(w, false);
+    assert.deepEqual(
+      [await w.text('timerText'), await w.text('timerStatus'), await w.text('sessionCount'), await w.text('focusMinutes')],
+      ['00:01', '인간 승리. 꽤 그럴듯했습니다.', '1', '25분'],
+    );
+    assert.equal((await w.calls()).filter((call) => call.name === 'save_daily_stats').length, 1);
+  });
+
+  test('a session still running when the page is shown again shows its time left at once', async (t) => {
+    const w = await widget(t, { initScript: controlledVisibility });
+    await w.page.click('[data-focus="25"]');
+    await setHidden(w, true);
+    await w.page.clock.runFor(5 * MINUTE);
+    assert.equal(await w.text('timerText'), '25:00');
+    await setHidden(w, false);
+    assert.deepEqual([await w.text('timerText'), await w.text('timerStatus')], ['20:00', '인간다운 척 진행 중']);
+  });
+});
+
 describe('notices', () => {
   test('a new notice replaces the shown one at once and hides 3600 ms after its own start', async (t) => {
     const w = await widget(t);

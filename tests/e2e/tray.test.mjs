@@ -2,25 +2,8 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { setTimeout as sleep } from "node:timers/promises";
-import {
-  findWindows, launch, makeHome, menuOpen, pixel, screenshot, stop, trayIcons, waitFor, waitForWindow,
-} from "./desktop.mjs";
-
-const xdotool = (...args) => execFileSync("xdotool", args, { stdio: ["ignore", "pipe", "ignore"] }).toString().trim();
-
-function click(id, button) {
-  xdotool("mousemove", "--window", id, "6", "6");
-  xdotool("click", String(button));
-}
-
-// Opens the icon's menu with a right click and activates the n-th item from the keyboard.
-async function chooseMenuItem(pid, id, position) {
-  click(id, 3);
-  await waitFor(() => menuOpen(pid), { what: "the icon's menu to open" });
-  for (let i = 0; i < position; i++) xdotool("key", "Down");
-  xdotool("key", "Return");
-  await waitFor(() => !menuOpen(pid), { what: "the icon's menu to close" });
-}
+import { findWindows, launch, makeHome, pixel, screenshot, stop, trayIcons, waitFor, waitForWindow } from "./desktop.mjs";
+import { MENU, chooseMenuItem, clickIcon as click, xdotool } from "./tray-menu.mjs";
 
 // How many pixels of an icon's screenshot differ from the tray behind it (its corner).
 function drawnPixels(path) {
@@ -47,7 +30,7 @@ test("the tray hides, shows and quits the widget", async (t) => {
     assert.ok(drawn >= 30, `the icon ${name} shows ${drawn} pixels`);
   }
 
-  await chooseMenuItem(pid, appTray, 2); // 숨기기
+  await chooseMenuItem(pid, appTray, MENU.hide);
   await waitFor(() => !visible(pid), { what: "the window to hide" });
   assert.equal(run.child.exitCode, null, "hiding keeps the program running");
 
@@ -61,14 +44,14 @@ test("the tray hides, shows and quits the widget", async (t) => {
   click(appTray, 1);
   await waitFor(() => visible(pid), { what: "a left click to show the window" });
 
-  await chooseMenuItem(pid, appTray, 2);
+  await chooseMenuItem(pid, appTray, MENU.hide);
   await waitFor(() => !visible(pid), { what: "the window to hide again" });
-  await chooseMenuItem(pid, appTray, 1); // 꼬닥시계 열기
+  await chooseMenuItem(pid, appTray, MENU.show);
   await waitFor(() => visible(pid), { what: "the show item to bring it back" });
 
-  await chooseMenuItem(pid, appTray, 2);
+  await chooseMenuItem(pid, appTray, MENU.hide);
   await waitFor(() => !visible(pid), { what: "the window to hide before quitting" });
-  await chooseMenuItem(pid, appTray, 3); // 종료
+  await chooseMenuItem(pid, appTray, MENU.quit);
   const ended = await run.exited;
   assert.equal(ended.code, 0, ended.stderr);
 });

@@ -45,23 +45,41 @@ test("the tray works through a StatusNotifierItem area that comes, goes and come
   const placeholder = appTray.IconPixmap.at(-1);
   execFileSync("convert", ["-size", `${placeholder.width}x${placeholder.height}`, "-depth", "8",
     `rgba:${join(ARTIFACTS, "sni-main-tray.rgba")}`, join(ARTIFACTS, "sni-main-tray.png")]);
-  for (const pixmap of appTray.IconPixmap) {
-    assert.ok(pixmap.visible >= pixmap.width * 2, `the placeholder shows at ${pixmap.width}: ${pixmap.visible} pixels`);
+  for (const { width, onBlack, onWhite } of appTray.IconPixmap) {
+    const shows = `the placeholder at ${width} shows ${onBlack} pixels on black, ${onWhite} on white`;
+    assert.ok(onWhite >= width * 2, shows);
+    assert.ok(onBlack >= onWhite, shows);
   }
 
   const configured = await area.ask({ do: "read", service: items.main });
-  assert.equal(configured.Menu, "/NO_DBUSMENU");
+  assert.equal("Menu" in configured, false, "the icon without a menu names none");
   assert.equal(configured.layout, null);
-  assert.deepEqual(configured.IconPixmap, [{ width: 256, height: 256, visible: 256 * 256 }]);
+  assert.deepEqual(configured.IconPixmap.map(({ width, height, visible }) => ({ width, height, visible })),
+    [{ width: 256, height: 256, visible: 256 * 256 }]);
+
+  // Whatever a panel asks of either item, or of the menu, it gets an answer.
+  for (const [service, path, interface_] of [
+    [items.main, undefined, "org.kde.StatusNotifierItem"],
+    [items["main-tray"], undefined, "org.kde.StatusNotifierItem"],
+    [items["main-tray"], appTray.Menu, "com.canonical.dbusmenu"],
+  ]) {
+    const { declared, given, refused } = await area.ask({ do: "answers", service, path, interface: interface_ });
+    assert.deepEqual(refused, {}, `${interface_} of ${service}`);
+    assert.deepEqual(given, declared, `GetAll of ${interface_} gives every declared property`);
+  }
+  for (const item of [configured, appTray]) assert.equal(item.IconThemePath, "");
 
   await area.ask({ do: "click", service: items["main-tray"], label: "숨기기" });
   await waitFor(() => findWindows(pid).length === 0, { what: "숨기기 to hide the window" });
 
   await area.ask({ do: "Activate", service: items.main });
+  // A panel finds no menu on the configured icon and asks for one with ContextMenu.
+  await area.ask({ do: "ContextMenu", service: items.main });
   await area.ask({ do: "SecondaryActivate", service: items["main-tray"] });
   // Nothing shows when nothing answers: the window gets a moment to show wrongly.
   await sleep(500);
   assert.equal(findWindows(pid).length, 0, "neither the configured icon nor a middle click shows the window");
+  assert.equal(menuOpen(pid), false, "the configured icon opens no menu");
 
   await area.ask({ do: "Activate", service: items["main-tray"] });
   await waitFor(() => findWindows(pid).length === 1 && activeWindow() === window, {

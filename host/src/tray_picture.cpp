@@ -13,37 +13,36 @@ namespace {
 using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
 using Context = std::unique_ptr<cairo_t, decltype(&cairo_destroy)>;
 
-void rounded_square(cairo_t* cairo, double from, double side, double radius) {
-    const double to = from + side;
-    cairo_new_sub_path(cairo);
-    cairo_arc(cairo, to - radius, from + radius, radius, -M_PI / 2, 0);
-    cairo_arc(cairo, to - radius, to - radius, radius, 0, M_PI / 2);
-    cairo_arc(cairo, from + radius, to - radius, radius, M_PI / 2, M_PI);
-    cairo_arc(cairo, from + radius, from + radius, radius, M_PI, 3 * M_PI / 2);
-    cairo_close_path(cairo);
-}
+constexpr double dark = 0.12;
+constexpr double light = 0.95;
 
-Colour opposite_shade(Colour colour) {
-    const double luminance = 0.2126 * colour.red + 0.7152 * colour.green + 0.0722 * colour.blue;
-    return luminance < 0.5 ? Colour{1, 1, 1} : Colour{0, 0, 0};
+void ring(cairo_t* cairo, double centre, double outer, double inner, double shade) {
+    cairo_new_path(cairo);
+    cairo_arc(cairo, centre, centre, outer, 0, 2 * M_PI);
+    if (inner > 0) {
+        cairo_new_sub_path(cairo);
+        cairo_arc_negative(cairo, centre, centre, inner, 2 * M_PI, 0);
+    }
+    cairo_set_source_rgb(cairo, shade, shade, shade);
+    cairo_fill(cairo);
 }
 
 } // namespace
 
-Picture placeholder_picture(std::uint32_t size, Colour outline) {
+Picture placeholder_picture(std::uint32_t size) {
     const int side = static_cast<int>(size);
     Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, side), cairo_surface_destroy);
     Context cairo(cairo_create(surface.get()), cairo_destroy);
 
-    const double line = std::max(1.5, size / 10.0);
-    const double margin = size / 8.0 + line / 2;
-    rounded_square(cairo.get(), margin, size - 2 * margin, size / 6.0);
-    const Colour fill = opposite_shade(outline);
-    cairo_set_source_rgba(cairo.get(), fill.red, fill.green, fill.blue, 0.85);
-    cairo_fill_preserve(cairo.get());
-    cairo_set_source_rgb(cairo.get(), outline.red, outline.green, outline.blue);
-    cairo_set_line_width(cairo.get(), line);
-    cairo_stroke(cairo.get());
+    // The light ring covers a fifth more than the dark one round it: a dark panel, which
+    // shows only the light ring, sees no less of the mark than a light panel does.
+    const double centre = size / 2.0;
+    const double outer = centre - size / 16.0;
+    const double middle = outer - std::max(1.5, size / 10.0);
+    const double inner = std::sqrt(std::max(0.0, middle * middle - 1.2 * (outer * outer - middle * middle)));
+    // The light ring is laid over the edge of the dark one, so no seam shows between them.
+    ring(cairo.get(), centre, outer, (middle + inner) / 2, dark);
+    ring(cairo.get(), centre, middle, inner, light);
     cairo_surface_flush(surface.get());
 
     // Cairo keeps premultiplied ARGB in native words; the picture wants plain RGBA bytes.

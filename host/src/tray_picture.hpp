@@ -7,13 +7,6 @@
 
 namespace host {
 
-// A colour with its channels from 0 to 1.
-struct Colour {
-    double red = 0;
-    double green = 0;
-    double blue = 0;
-};
-
 // A picture that owns its RGBA pixels.
 struct Picture {
     std::vector<std::uint8_t> rgba;
@@ -22,9 +15,13 @@ struct Picture {
     Image image() const { return {rgba, width, height}; }
 };
 
-// What a tray icon without a picture shows: a rounded square outlined in `outline` and
-// filled with the opposite shade, so that it stands out on light and dark panels alike.
-Picture placeholder_picture(std::uint32_t size, Colour outline);
+// The sizes at which a StatusNotifierItem offers the placeholder; the area picks the one
+// nearest to its own.
+inline constexpr std::uint32_t placeholder_sizes[] = {16, 22, 24, 32, 48};
+
+// What a tray icon without a picture shows: a light ring inside a dark one, so that one
+// of the two stands out on any panel, light or dark.
+Picture placeholder_picture(std::uint32_t size);
 
 // The pixels as StatusNotifierItem icons carry them: one 32-bit ARGB word per pixel,
 // most significant byte first, alpha not premultiplied.

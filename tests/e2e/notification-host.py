@@ -67,11 +67,23 @@ def call(service, interface, method, arguments, reply_type=None, path=None):
 
 
 def menu_of(service, menu_path):
-    if menu_path == "/NO_DBUSMENU":
+    if menu_path is None:
         return None
     _, (_, root, children) = call(service, "com.canonical.dbusmenu", "GetLayout",
                                   GLib.Variant("(iias)", (0, -1, [])), "(u(ia{sv}av))", menu_path)
     return {"root": root, "items": [{"id": child[0], **child[1]} for child in children]}
+
+
+def visible_on(argb, panel):
+    """The pixels that differ in brightness by a quarter or more from a grey panel of this shade
+    (0 to 255) once the picture is laid over it."""
+    count = 0
+    for at in range(0, len(argb), 4):
+        alpha = argb[at] / 255
+        brightness = (0.2126 * argb[at + 1] + 0.7152 * argb[at + 2] + 0.0722 * argb[at + 3]) * alpha
+        if abs(brightness + panel * (1 - alpha) - panel) >= 255 / 4:
+            count += 1
+    return count
 
 
 def pixmaps_of(pixmaps, save):
@@ -79,7 +91,8 @@ def pixmaps_of(pixmaps, save):
     for width, height, data in pixmaps:
         data = bytes(data)
         visible = sum(1 for at in range(0, len(data), 4) if data[at] > 0)
-        described.append({"width": width, "height": height, "visible": visible})
+        described.append({"width": width, "height": height, "visible": visible,
+                          "onBlack": visible_on(data, 0), "onWhite": visible_on(data, 255)})
     if save and pixmaps:
         width, height, data = max(pixmaps, key=lambda pixmap: pixmap[0])
         data = bytes(data)
@@ -98,14 +111,32 @@ def read(service, save=None):
     properties["ToolTip"] = {"title": properties["ToolTip"][2], "text": properties["ToolTip"][3]}
     for name in ("OverlayIconPixmap", "AttentionIconPixmap"):
         properties[name] = len(properties[name])
-    properties["layout"] = menu_of(service, properties["Menu"])
+    properties["layout"] = menu_of(service, properties.get("Menu"))
     return properties
+
+
+def answers(service, interface, path=None):
+    """The properties the object declares, those GetAll gives and those a Get of its own refuses,
+    with the refusal."""
+    (xml,) = call(service, "org.freedesktop.DBus.Introspectable", "Introspect", None, "(s)", path)
+    declared = [prop.name for prop in Gio.DBusNodeInfo.new_for_xml(xml).lookup_interface(interface).properties]
+    (given,) = call(service, "org.freedesktop.DBus.Properties", "GetAll", GLib.Variant("(s)", (interface,)),
+                    "(a{sv})", path)
+    refused = {}
+    for name in declared:
+        try:
+            call(service, "org.freedesktop.DBus.Properties", "Get", GLib.Variant("(ss)", (interface, name)), "(v)", path)
+        except GLib.Error as error:
+            refused[name] = error.message
+    return {"declared": sorted(declared), "given": sorted(given), "refused": refused}
 
 
 def handle(request):
     service = request["service"]
     if request["do"] == "read":
         return read(service, request.get("save"))
+    if request["do"] == "answers":
+        return answers(service, request["interface"], request.get("path"))
     if request["do"] in ("Activate", "SecondaryActivate", "ContextMenu"):
         call(service, "org.kde.StatusNotifierItem", request["do"], GLib.Variant("(ii)", (10, 10)))
         return True

@@ -8,7 +8,7 @@ import { createInterface } from "node:readline";
 const FILE_MANAGER = join(import.meta.dirname, "file-manager.py");
 
 // Ends the process; settles once it has ended.
-function end(child) {
+export function end(child) {
   if (child.exitCode !== null || child.signalCode !== null) return Promise.resolve();
   const ended = new Promise((settle) => child.once("exit", settle));
   child.kill();

@@ -2,61 +2,14 @@
 // on a session bus of the test's own reads the widget's two items and drives them.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync, spawn } from "node:child_process";
+import { execFileSync } from "node:child_process";
 import { mkdirSync, mkdtempSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { createInterface } from "node:readline";
 import { setTimeout as sleep } from "node:timers/promises";
 import { ARTIFACTS, findWindows, launch, makeHome, menuOpen, stop, trayIcons, waitFor, waitForWindow } from "./desktop.mjs";
+import { bothItems, startNotificationHost } from "./notification-area.mjs";
 import { startSessionBus } from "./session-bus.mjs";
-
-const HOST = join(import.meta.dirname, "notification-host.py");
-
-// The stand-in area: `services` are the items registered now; `ask` sends one request and
-// resolves to its reply.
-async function startNotificationHost(bus) {
-  const child = spawn("/usr/bin/python3", [HOST], {
-    env: { ...process.env, DBUS_SESSION_BUS_ADDRESS: bus.address },
-    stdio: ["pipe", "pipe", "inherit"],
-  });
-  const services = new Set();
-  const replies = [];
-  let ready;
-  const isReady = new Promise((settle) => (ready = settle));
-  createInterface({ input: child.stdout }).on("line", (line) => {
-    const message = JSON.parse(line);
-    if (message.ready) ready();
-    if (message.registered) services.add(message.registered);
-    if (message.unregistered) services.delete(message.unregistered);
-    if ("reply" in message || "error" in message) replies.shift()(message);
-  });
-  await isReady;
-  return {
-    services,
-    ask(request) {
-      return new Promise((settle, fail) => {
-        replies.push((message) => ("error" in message ? fail(new Error(message.error)) : settle(message.reply)));
-        child.stdin.write(`${JSON.stringify(request)}\n`);
-      });
-    },
-    stop() {
-      child.kill();
-      return new Promise((settle) => child.once("exit", settle));
-    },
-  };
-}
-
-// Both items once registered, as { main, "main-tray" } of their services.
-async function bothItems(area) {
-  await waitFor(() => area.services.size === 2, { what: "both items to register" });
-  const byIcon = {};
-  for (const service of area.services) {
-    const { Id } = await area.ask({ do: "read", service });
-    byIcon[Id.endsWith("-main-tray") ? "main-tray" : "main"] = service;
-  }
-  return byIcon;
-}
 
 const activeWindow = () =>
   Number(/# (0x[0-9a-f]+)/.exec(execFileSync("xprop", ["-root", "_NET_ACTIVE_WINDOW"]).toString())[1]);
@@ -92,23 +45,41 @@ test("the tray works through a StatusNotifierItem area that comes, goes and come
   const placeholder = appTray.IconPixmap.at(-1);
   execFileSync("convert", ["-size", `${placeholder.width}x${placeholder.height}`, "-depth", "8",
     `rgba:${join(ARTIFACTS, "sni-main-tray.rgba")}`, join(ARTIFACTS, "sni-main-tray.png")]);
-  for (const pixmap of appTray.IconPixmap) {
-    assert.ok(pixmap.visible >= pixmap.width * 2, `the placeholder shows at ${pixmap.width}: ${pixmap.visible} pixels`);
+  for (const { width, onBlack, onWhite } of appTray.IconPixmap) {
+    const shows = `the placeholder at ${width} shows ${onBlack} pixels on black, ${onWhite} on white`;
+    assert.ok(onWhite >= width * 2, shows);
+    assert.ok(onBlack >= onWhite, shows);
   }
 
   const configured = await area.ask({ do: "read", service: items.main });
-  assert.equal(configured.Menu, "/NO_DBUSMENU");
+  assert.equal("Menu" in configured, false, "the icon without a menu names none");
   assert.equal(configured.layout, null);
-  assert.deepEqual(configured.IconPixmap, [{ width: 256, height: 256, visible: 256 * 256 }]);
+  assert.deepEqual(configured.IconPixmap.map(({ width, height, visible }) => ({ width, height, visible })),
+    [{ width: 256, height: 256, visible: 256 * 256 }]);
+
+  // Whatever a panel asks of either item, or of the menu, it gets an answer.
+  for (const [service, path, interface_] of [
+    [items.main, undefined, "org.kde.StatusNotifierItem"],
+    [items["main-tray"], undefined, "org.kde.StatusNotifierItem"],
+    [items["main-tray"], appTray.Menu, "com.canonical.dbusmenu"],
+  ]) {
+    const { declared, given, refused } = await area.ask({ do: "answers", service, path, interface: interface_ });
+    assert.deepEqual(refused, {}, `${interface_} of ${service}`);
+    assert.deepEqual(given, declared, `GetAll of ${interface_} gives every declared property`);
+  }
+  for (const item of [configured, appTray]) assert.equal(item.IconThemePath, "");
 
   await area.ask({ do: "click", service: items["main-tray"], label: "숨기기" });
   await waitFor(() => findWindows(pid).length === 0, { what: "숨기기 to hide the window" });
 
   await area.ask({ do: "Activate", service: items.main });
+  // A panel finds no menu on the configured icon and asks for one with ContextMenu.
+  await area.ask({ do: "ContextMenu", service: items.main });
   await area.ask({ do: "SecondaryActivate", service: items["main-tray"] });
   // Nothing shows when nothing answers: the window gets a moment to show wrongly.
   await sleep(500);
   assert.equal(findWindows(pid).length, 0, "neither the configured icon nor a middle click shows the window");
+  assert.equal(menuOpen(pid), false, "the configured icon opens no menu");
 
   await area.ask({ do: "Activate", service: items["main-tray"] });
   await waitFor(() => findWindows(pid).length === 1 && activeWindow() === window, {

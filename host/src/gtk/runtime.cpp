@@ -8,6 +8,7 @@
 #include "pixbuf.hpp"
 #include "tray_area.hpp"
 #include "web_context.hpp"
+#include "window_place.hpp"
 
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -196,10 +197,10 @@ Status Runtime::apply(std::string_view label, WindowOperation operation) const {
     GtkWindow* window = found->second.window;
     switch (operation) {
     case WindowOperation::Show:
-        gtk_widget_show(GTK_WIDGET(window));
+        show_in_place(window);
         break;
     case WindowOperation::Hide:
-        gtk_widget_hide(GTK_WIDGET(window));
+        hide_keeping_place(window);
         break;
     case WindowOperation::Focus:
         gtk_window_present(window);

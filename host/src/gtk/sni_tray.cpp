@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace host {
 
@@ -16,18 +17,15 @@ namespace {
 
 constexpr const char* item_path = "/StatusNotifierItem";
 constexpr const char* menu_path = "/MenuBar";
-// Tells the area that the item has no menu of its own.
-constexpr const char* no_menu_path = "/NO_DBUSMENU";
-// The sizes of the stand-in picture; the area picks the one nearest to its own.
-constexpr unsigned placeholder_sizes[] = {16, 22, 24, 32, 48};
 
-constexpr const char* interface_xml = R"xml(<node>
+constexpr std::string_view properties_xml = R"xml(<node>
   <interface name="org.kde.StatusNotifierItem">
     <property name="Category" type="s" access="read"/>
     <property name="Id" type="s" access="read"/>
     <property name="Title" type="s" access="read"/>
     <property name="Status" type="s" access="read"/>
     <property name="WindowId" type="i" access="read"/>
+    <property name="IconThemePath" type="s" access="read"/>
     <property name="IconName" type="s" access="read"/>
     <property name="IconPixmap" type="a(iiay)" access="read"/>
     <property name="OverlayIconName" type="s" access="read"/>
@@ -37,8 +35,13 @@ constexpr const char* interface_xml = R"xml(<node>
     <property name="AttentionMovieName" type="s" access="read"/>
     <property name="ToolTip" type="(sa(iiay)ss)" access="read"/>
     <property name="ItemIsMenu" type="b" access="read"/>
-    <property name="Menu" type="o" access="read"/>
-    <method name="ContextMenu"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
+)xml";
+// An item without a menu declares no `Menu` at all: areas then ask for one with
+// ContextMenu, while a path to no menu, or to an empty one, has them ask that path and log
+// its failure or pop up an empty menu.
+constexpr std::string_view menu_property_xml = R"xml(    <property name="Menu" type="o" access="read"/>
+)xml";
+constexpr std::string_view members_xml = R"xml(    <method name="ContextMenu"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
     <method name="Activate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
     <method name="SecondaryActivate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
     <method name="Scroll"><arg name="delta" type="i" direction="in"/><arg name="orientation" type="s" direction="in"/></method>
@@ -51,10 +54,17 @@ constexpr const char* interface_xml = R"xml(<node>
   </interface>
 </node>)xml";
 
-GDBusInterfaceInfo* interface_info() {
-    static const GlibPtr<GDBusNodeInfo, g_dbus_node_info_unref> node(
-        g_dbus_node_info_new_for_xml(interface_xml, nullptr));
-    return node->interfaces[0];
+using NodeInfo = GlibPtr<GDBusNodeInfo, g_dbus_node_info_unref>;
+
+NodeInfo node_info(bool with_menu) {
+    const std::string xml = std::string(properties_xml).append(with_menu ? menu_property_xml : "").append(members_xml);
+    return NodeInfo(g_dbus_node_info_new_for_xml(xml.c_str(), nullptr));
+}
+
+GDBusInterfaceInfo* interface_info(bool with_menu) {
+    static const NodeInfo with(node_info(true));
+    static const NodeInfo without(node_info(false));
+    return (with_menu ? with : without)->interfaces[0];
 }
 
 GVariant* pixmap_of(const Image& image) {
@@ -71,7 +81,7 @@ GVariant* pixmaps_of(const TrayArea::Icon& icon) {
     if (icon.attributes.image) {
         g_variant_builder_add_value(&pixmaps, pixmap_of(*icon.attributes.image));
     } else {
-        for (unsigned size : placeholder_sizes) g_variant_builder_add_value(&pixmaps, pixmap_of(themed_placeholder(size).image()));
+        for (unsigned size : placeholder_sizes) g_variant_builder_add_value(&pixmaps, pixmap_of(placeholder_picture(size).image()));
     }
     return g_variant_builder_end(&pixmaps);
 }
@@ -82,7 +92,8 @@ class StatusNotifierItem final : public TrayPresence {
         : icon_(icon), connection_(std::move(connection)),
           name_("org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" + std::to_string(icon.number)) {
         static const GDBusInterfaceVTable vtable{on_call, on_get, nullptr, {}};
-        registration_ = g_dbus_connection_register_object(connection_.get(), item_path, interface_info(), &vtable,
+        registration_ = g_dbus_connection_register_object(connection_.get(), item_path,
+                                                          interface_info(icon.attributes.menu.has_value()), &vtable,
                                                           this, nullptr, nullptr);
         if (icon.attributes.menu) menu_.emplace(connection_.get(), menu_path, icon);
         owner_ = g_bus_own_name_on_connection(connection_.get(), name_.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE,
@@ -142,8 +153,8 @@ class StatusNotifierItem final : public TrayPresence {
         if (name == "OverlayIconPixmap" || name == "AttentionIconPixmap") return no_pixmaps();
         if (name == "ToolTip") return g_variant_new("(s@a(iiay)ss)", "", no_pixmaps(), tooltip.c_str(), "");
         if (name == "ItemIsMenu") return g_variant_new_boolean(FALSE);
-        if (name == "Menu") return g_variant_new_object_path(icon.menu ? menu_path : no_menu_path);
-        return g_variant_new_string(""); // the icon names: the pictures travel as pixels
+        if (name == "Menu") return g_variant_new_object_path(menu_path);
+        return g_variant_new_string(""); // the icon names and their theme folder: the pictures travel as pixels
     }
 
     TrayArea::Icon& icon_;

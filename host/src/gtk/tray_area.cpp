@@ -121,14 +121,4 @@ ObjectPtr<GDBusConnection> connect_session_bus() {
         nullptr, nullptr, nullptr));
 }
 
-Picture themed_placeholder(unsigned size) {
-    ObjectPtr<GtkStyleContext> style(gtk_style_context_new());
-    GlibPtr<GtkWidgetPath, gtk_widget_path_unref> path(gtk_widget_path_new());
-    gtk_widget_path_append_type(path.get(), GTK_TYPE_WINDOW);
-    gtk_style_context_set_path(style.get(), path.get());
-    GdkRGBA foreground;
-    gtk_style_context_get_color(style.get(), GTK_STATE_FLAG_NORMAL, &foreground);
-    return placeholder_picture(size, Colour{foreground.red, foreground.green, foreground.blue});
-}
-
 } // namespace host

@@ -2,7 +2,6 @@
 
 #include "host/tray.hpp"
 #include "object_ptr.hpp"
-#include "tray_picture.hpp"
 
 #include <list>
 #include <memory>
@@ -68,8 +67,5 @@ class TrayArea {
 // A session-bus connection of the tray's own: unlike the shared one, it does not end the
 // process when the bus goes away.
 ObjectPtr<GDBusConnection> connect_session_bus();
-
-// The stand-in picture of an icon without one, in the theme's foreground colour.
-Picture themed_placeholder(unsigned size);
 
 } // namespace host

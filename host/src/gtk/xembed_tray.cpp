@@ -4,6 +4,7 @@
 #include "xembed_tray.hpp"
 
 #include "pixbuf.hpp"
+#include "tray_picture.hpp"
 
 #include <gtk/gtk.h>
 
@@ -53,13 +54,13 @@ gboolean on_button_release(GtkStatusIcon*, GdkEventButton* event, gpointer data)
 // The placeholder is drawn afresh at whatever size the tray gives the icon.
 gboolean on_size_changed(GtkStatusIcon* status_icon, gint size, gpointer) {
     if (size <= 0) return FALSE;
-    gtk_status_icon_set_from_pixbuf(status_icon, pixbuf_copy_of(themed_placeholder(size)).get());
+    gtk_status_icon_set_from_pixbuf(status_icon, pixbuf_copy_of(placeholder_picture(size)).get());
     return TRUE;
 }
 
 ObjectPtr<GtkStatusIcon> status_icon_for(const TrayArea::Icon& icon) {
     const ObjectPtr<GdkPixbuf> picture(icon.attributes.image ? pixbuf_of(*icon.attributes.image)
-                                                             : pixbuf_copy_of(themed_placeholder(16)).release());
+                                                             : pixbuf_copy_of(placeholder_picture(16)).release());
     return ObjectPtr<GtkStatusIcon>(gtk_status_icon_new_from_pixbuf(picture.get()));
 }
 

@@ -3,59 +3,59 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <iterator>
+#include <vector>
 
 namespace {
-
-using host::Colour;
 
 std::array<std::uint8_t, 4> pixel(const host::Picture& picture, std::uint32_t x, std::uint32_t y) {
     const auto* at = &picture.rgba[(std::size_t{y} * picture.width + x) * 4];
     return {at[0], at[1], at[2], at[3]};
 }
 
-struct PlaceholderCase {
-    std::uint32_t size;
-    Colour outline;
-    std::array<std::uint8_t, 3> outline_rgb;
-    std::uint8_t fill_shade;
-};
-
-class Placeholder : public testing::TestWithParam<PlaceholderCase> {};
-
-// Outline in the theme's colour, the inside in the opposite shade, the corners left clear.
-TEST_P(Placeholder, IsAnOutlinedSquareThatShowsOnAnyPanel) {
-    const auto& param = GetParam();
-    const auto picture = host::placeholder_picture(param.size, param.outline);
-    ASSERT_EQ(picture.width, param.size);
-    ASSERT_EQ(picture.height, param.size);
-    ASSERT_EQ(picture.rgba.size(), std::size_t{param.size} * param.size * 4);
-
-    EXPECT_EQ(pixel(picture, 0, 0)[3], 0);
-    EXPECT_EQ(pixel(picture, param.size - 1, param.size - 1)[3], 0);
-
-    const auto centre = pixel(picture, param.size / 2, param.size / 2);
-    EXPECT_EQ(centre[0], param.fill_shade);
-    EXPECT_GT(centre[3], 128);
-
-    std::size_t outline = 0;
-    for (std::uint32_t y = 0; y < param.size; ++y) {
-        for (std::uint32_t x = 0; x < param.size; ++x) {
+// The pixels that a person tells from a grey panel of this shade (0 to 255) once the picture
+// is laid over it: those whose brightness differs from the panel's by a quarter or more.
+std::size_t visible_on(const host::Picture& picture, double panel) {
+    std::size_t visible = 0;
+    for (std::uint32_t y = 0; y < picture.height; ++y) {
+        for (std::uint32_t x = 0; x < picture.width; ++x) {
             const auto p = pixel(picture, x, y);
-            const auto near = [](std::uint8_t a, std::uint8_t b) { return a + 2 >= b && b + 2 >= a; };
-            if (p[3] == 255 && near(p[0], param.outline_rgb[0]) && near(p[1], param.outline_rgb[1]) &&
-                near(p[2], param.outline_rgb[2])) {
-                ++outline;
-            }
+            const double alpha = p[3] / 255.0;
+            const double brightness = (0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2]) * alpha + panel * (1 - alpha);
+            if (std::abs(brightness - panel) >= 255 / 4.0) ++visible;
         }
     }
-    EXPECT_GE(outline, param.size) << "the outline runs round the square";
+    return visible;
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, Placeholder,
-                         testing::Values(PlaceholderCase{16, {0, 0, 0}, {0, 0, 0}, 255},
-                                         PlaceholderCase{22, {1, 1, 1}, {255, 255, 255}, 0},
-                                         PlaceholderCase{24, {0.18, 0.2, 0.21}, {46, 51, 54}, 255},
-                                         PlaceholderCase{48, {0.9, 0.9, 0.9}, {230, 230, 230}, 0}));
+class Placeholder : public testing::TestWithParam<std::uint32_t> {};
+
+// A dark panel sees at least as much of the mark as a light one, and both see a good part of
+// it; the corners stay clear so the mark keeps its round shape.
+TEST_P(Placeholder, ShowsAsMuchOnABlackPanelAsOnAWhiteOne) {
+    const std::uint32_t size = GetParam();
+    const auto picture = host::placeholder_picture(size);
+    ASSERT_EQ(picture.width, size);
+    ASSERT_EQ(picture.height, size);
+    ASSERT_EQ(picture.rgba.size(), std::size_t{size} * size * 4);
+    EXPECT_EQ(pixel(picture, 0, 0)[3], 0);
+    EXPECT_EQ(pixel(picture, size - 1, size - 1)[3], 0);
+
+    const std::size_t on_black = visible_on(picture, 0);
+    const std::size_t on_white = visible_on(picture, 255);
+    EXPECT_GE(on_black, on_white) << on_black << " pixels show on black, " << on_white << " on white";
+    EXPECT_GE(on_white, std::size_t{size} * size / 5) << on_white << " pixels show on white";
+}
+
+// The sizes offered to StatusNotifierItem areas, and sizes that XEmbed trays ask for besides.
+std::vector<std::uint32_t> tray_sizes() {
+    std::vector<std::uint32_t> sizes(std::begin(host::placeholder_sizes), std::end(host::placeholder_sizes));
+    sizes.insert(sizes.end(), {18, 20, 64});
+    return sizes;
+}
+
+INSTANTIATE_TEST_SUITE_P(TraySizes, Placeholder, testing::ValuesIn(tray_sizes()));
 
 TEST(Argb32BigEndian, PutsAlphaFirstAndKeepsTheChannelsUnscaled) {
     const std::uint8_t rgba[] = {0x11, 0x22, 0x33, 0x44, 0xaa, 0xbb, 0xcc, 0xff};

@@ -92,9 +92,10 @@ void reveal(host::CommandRequest& request) {
         request.responder.reject(path.error());
         return;
     }
-    reveal_report_in_folder(path.value(), [responder = request.responder](host::Status status) mutable {
-        send(responder, answer_of(std::move(status)));
-    });
+    reveal_report_in_folder(path.value(),
+                            [responder = request.responder](host::Status status) mutable {
+                                send(responder, answer_of(std::move(status)));
+                            });
 }
 
 } // namespace

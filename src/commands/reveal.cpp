@@ -87,10 +87,9 @@ void on_connected(GObject*, GAsyncResult* result, gpointer data) {
     g_autofree gchar* uri = g_file_get_uri(reveal->file);
     const gchar* uris[] = {uri, nullptr};
     // The bus starts a file manager that is installed but not running.
-    g_dbus_connection_call(reveal->bus, file_manager, "/org/freedesktop/FileManager1",
-                           file_manager, "ShowItems", g_variant_new("(^ass)", uris, ""),
-                           G_VARIANT_TYPE_UNIT, G_DBUS_CALL_FLAGS_NONE, G_MAXINT,
-                           reveal->cancelled, on_shown, reveal);
+    g_dbus_connection_call(reveal->bus, file_manager, "/org/freedesktop/FileManager1", file_manager,
+                           "ShowItems", g_variant_new("(^ass)", uris, ""), G_VARIANT_TYPE_UNIT,
+                           G_DBUS_CALL_FLAGS_NONE, G_MAXINT, reveal->cancelled, on_shown, reveal);
 }
 
 } // namespace
@@ -104,7 +103,8 @@ void reveal_report_in_folder(std::string_view path, RevealAnswer answer,
         return;
     }
     auto* reveal = new Reveal(g_file_new_for_path(path_text.c_str()), std::move(answer));
-    g_autofree gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    g_autofree gchar* address =
+        g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
     if (!address) {
         finish(reveal, false);
         return;

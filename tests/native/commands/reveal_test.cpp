@@ -190,8 +190,9 @@ struct Outcome {
     std::optional<host::Status> status;
 };
 
-Outcome reveal(const std::string& path, std::chrono::milliseconds patience = 5s) {
-    // Shared, so that an answer after a failed wait has somewhere to go.
+// Shared, so that an answer after a failed wait has somewhere to go.
+std::shared_ptr<Outcome> start_reveal(const std::string& path,
+                                      std::chrono::milliseconds patience = 5s) {
     auto outcome = std::make_shared<Outcome>();
     reveal_report_in_folder(
         path,
@@ -201,7 +202,16 @@ Outcome reveal(const std::string& path, std::chrono::milliseconds patience = 5s)
         },
         patience);
     outcome->answered_at_once = outcome->answers > 0;
-    wait_until([&] { return outcome->answers > 0; }, 10s);
+    return outcome;
+}
+
+bool answered(const std::shared_ptr<Outcome>& outcome) {
+    return wait_until([&] { return outcome->answers > 0; }, 10s);
+}
+
+Outcome reveal(const std::string& path, std::chrono::milliseconds patience = 5s) {
+    auto outcome = start_reveal(path, patience);
+    answered(outcome);
     return *outcome;
 }
 
@@ -296,13 +306,11 @@ TEST_F(Reveal, WhatTheFileManagerAnswersDecidesTheFallback) {
 
 TEST_F(Reveal, ABusThatGoesAwayDuringTheCallOpensTheFolderAndTheProgramGoesOn) {
     FakeFileManager file_manager(bus.address(), FakeFileManager::Manner::NeverAnswers);
-    auto outcome = std::make_shared<std::optional<host::Status>>();
-    reveal_report_in_folder(report.string(),
-                            [outcome](host::Status status) { outcome->emplace(std::move(status)); });
+    auto outcome = start_reveal(report.string());
     ASSERT_TRUE(wait_until([&] { return !file_manager.calls.empty(); }));
     bus.stop();
-    ASSERT_TRUE(wait_until([&] { return outcome->has_value(); }));
-    ASSERT_TRUE((*outcome)->ok()) << (*outcome)->error();
+    ASSERT_TRUE(answered(outcome));
+    ASSERT_TRUE(outcome->status->ok()) << outcome->status->error();
     EXPECT_EQ(xdg_open_record(), "1\n" + (root.path() / "reports").string() + "\n");
 }
 
@@ -328,13 +336,11 @@ TEST_F(Reveal, AFileManagerTheBusCanStartIsAskedToo) {
     ASSERT_TRUE(reloaded);
     without_xdg_open();
 
-    auto outcome = std::make_shared<std::optional<host::Status>>();
-    reveal_report_in_folder(report.string(),
-                            [outcome](host::Status status) { outcome->emplace(std::move(status)); });
+    auto outcome = start_reveal(report.string());
     ASSERT_TRUE(wait_until([&] { return fs::exists(started); }));
     FakeFileManager file_manager(bus.address());
-    ASSERT_TRUE(wait_until([&] { return outcome->has_value(); }));
-    ASSERT_TRUE((*outcome)->ok()) << (*outcome)->error();
+    ASSERT_TRUE(answered(outcome));
+    ASSERT_TRUE(outcome->status->ok()) << outcome->status->error();
     EXPECT_EQ(file_manager.calls.size(), 1u);
     fs::remove(started);
 }
@@ -377,7 +383,7 @@ TEST_F(Reveal, AMissingPathFailsAndStartsNothing) {
     for (const std::string& path : {(root.path() / "gone.png").string(), std::string(),
                                     report.string() + std::string("\0x", 2)}) {
         auto outcome = reveal(path);
-        EXPECT_TRUE(outcome.answered_at_once) << path;
+        ASSERT_TRUE(outcome.answered_at_once) << path;
         ASSERT_FALSE(outcome.status->ok()) << path;
         EXPECT_EQ(outcome.status->error(), "saved report path does not exist");
     }

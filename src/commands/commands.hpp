@@ -3,6 +3,8 @@
 #include "host/app.hpp"
 #include "host/expected.hpp"
 
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,7 +26,12 @@ host::Expected<std::string> save_report_png(const host::AppHandle& app, std::str
 
 host::Status set_always_on_top(const host::AppHandle& app, bool enabled);
 
-// Asks the file manager to show the file, or opens its folder.
-host::Status reveal_report_in_folder(std::string_view path);
+using RevealAnswer = std::function<void(host::Status)>;
+
+// Asks the file manager to show the file; opens its folder with xdg-open instead when the file
+// manager refuses or gives no answer within `patience`. Answers once, mostly after returning:
+// the window goes on meanwhile.
+void reveal_report_in_folder(std::string_view path, RevealAnswer answer,
+                             std::chrono::milliseconds patience = std::chrono::seconds(5));
 
 } // namespace brelloc

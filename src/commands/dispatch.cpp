@@ -71,15 +71,31 @@ Answer run(Command command, const host::CommandRequest& request) {
         }
         return answer_of(set_always_on_top(app, enabled.value()));
     }
-    case Command::RevealReportInFolder: {
-        auto path = string_argument(payload, name, "path");
-        if (!path) {
-            return Answer::failure(path.error());
-        }
-        return answer_of(reveal_report_in_folder(path.value()));
-    }
+    case Command::RevealReportInFolder:
+        break; // reveal() takes it, to answer later
     }
     return Answer(nullptr);
+}
+
+void send(host::Responder& responder, Answer answer) {
+    if (answer) {
+        responder.resolve(std::move(answer.value()));
+    } else {
+        responder.reject(answer.error());
+    }
+}
+
+// Waits for the file manager without holding the window: the responder answers later.
+void reveal(host::CommandRequest& request) {
+    auto path = string_argument(request.payload, request.name, "path");
+    if (!path) {
+        request.responder.reject(path.error());
+        return;
+    }
+    reveal_report_in_folder(path.value(),
+                            [responder = request.responder](host::Status status) mutable {
+                                send(responder, answer_of(std::move(status)));
+                            });
 }
 
 } // namespace
@@ -89,11 +105,10 @@ bool dispatch_command(host::CommandRequest&& request) {
     if (!command) {
         return false;
     }
-    auto answer = run(*command, request);
-    if (answer) {
-        request.responder.resolve(std::move(answer.value()));
+    if (*command == Command::RevealReportInFolder) {
+        reveal(request);
     } else {
-        request.responder.reject(answer.error());
+        send(request.responder, run(*command, request));
     }
     return true;
 }

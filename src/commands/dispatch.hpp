@@ -4,8 +4,8 @@
 
 namespace brelloc {
 
-// Runs one of the application's seven commands and answers the page; false, without an
-// answer, for any other name.
+// Runs one of the application's seven commands and answers the page (the reveal answers once
+// the file manager has); false, without an answer, for any other name.
 bool dispatch_command(host::CommandRequest&& request);
 
 } // namespace brelloc

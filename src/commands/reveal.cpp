@@ -3,62 +3,13 @@
 #include <gio/gio.h>
 #include <sys/stat.h>
 
+#include <memory>
+
 namespace brelloc {
 
 namespace {
 
 constexpr const char* file_manager = "org.freedesktop.FileManager1";
-// The checks of the bus stay short: the window waits for them.
-constexpr int bus_timeout_ms = 500;
-
-GVariant* call_bus(GDBusConnection* bus, const char* method, GVariant* arguments,
-                   const char* reply_type) {
-    return g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                       "org.freedesktop.DBus", method, arguments,
-                                       G_VARIANT_TYPE(reply_type), G_DBUS_CALL_FLAGS_NONE,
-                                       bus_timeout_ms, nullptr, nullptr);
-}
-
-// Whether a file manager runs on the bus, or would be started by it.
-bool file_manager_reachable(GDBusConnection* bus) {
-    g_autoptr(GVariant) owned =
-        call_bus(bus, "NameHasOwner", g_variant_new("(s)", file_manager), "(b)");
-    gboolean has_owner = FALSE;
-    if (owned) {
-        g_variant_get(owned, "(b)", &has_owner);
-        if (has_owner) {
-            return true;
-        }
-    }
-    g_autoptr(GVariant) activatable = call_bus(bus, "ListActivatableNames", nullptr, "(as)");
-    if (!activatable) {
-        return false;
-    }
-    g_autofree const gchar** names = nullptr;
-    g_variant_get(activatable, "(^a&s)", &names);
-    for (const gchar** name = names; name && *name; ++name) {
-        if (g_str_equal(*name, file_manager)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// Sends ShowItems without waiting for its answer; false when no file manager is reachable.
-bool show_in_file_manager(GFile* file) {
-    g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    if (!bus || !file_manager_reachable(bus)) {
-        return false;
-    }
-    g_autofree gchar* uri = g_file_get_uri(file);
-    const gchar* uris[] = {uri, nullptr};
-    g_dbus_connection_call(bus, file_manager, "/org/freedesktop/FileManager1", file_manager,
-                           "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr,
-                           G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
-    // Hands the message to the socket before the connection may be dropped.
-    g_dbus_connection_flush_sync(bus, nullptr, nullptr);
-    return true;
-}
 
 // Starts xdg-open on the folder without waiting. Without G_SPAWN_DO_NOT_REAP_CHILD, GLib
 // starts it through a short-lived intermediate process that it reaps itself, so nothing is
@@ -78,19 +29,93 @@ host::Status open_folder(GFile* file) {
     return host::success();
 }
 
+// One reveal under way. The bus connection is its own: the shared one ends the program when
+// the bus goes away. Every step takes `cancelled`, which the patience timer trips, so a bus
+// or a file manager that never answers ends in the fallback as well.
+struct Reveal {
+    GFile* file;
+    RevealAnswer answer;
+    GCancellable* cancelled = g_cancellable_new();
+    GDBusConnection* bus = nullptr;
+    guint patience_timer = 0;
+
+    Reveal(GFile* file, RevealAnswer answer) : file(file), answer(std::move(answer)) {}
+    Reveal(const Reveal&) = delete;
+    Reveal& operator=(const Reveal&) = delete;
+    ~Reveal() {
+        if (patience_timer != 0) {
+            g_source_remove(patience_timer);
+        }
+        if (bus) {
+            g_dbus_connection_close(bus, nullptr, nullptr, nullptr);
+            g_object_unref(bus);
+        }
+        g_object_unref(cancelled);
+        g_object_unref(file);
+    }
+};
+
+// Answers once: success when the file manager said yes, else whatever opening the folder gives.
+void finish(Reveal* reveal, bool shown) {
+    std::unique_ptr<Reveal> owned(reveal);
+    RevealAnswer answer = std::move(owned->answer);
+    host::Status status = shown ? host::success() : open_folder(owned->file);
+    owned.reset();
+    answer(std::move(status));
+}
+
+gboolean on_patience_over(gpointer data) {
+    auto* reveal = static_cast<Reveal*>(data);
+    reveal->patience_timer = 0;
+    g_cancellable_cancel(reveal->cancelled);
+    return G_SOURCE_REMOVE;
+}
+
+void on_shown(GObject* bus, GAsyncResult* result, gpointer data) {
+    g_autoptr(GVariant) reply =
+        g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, nullptr);
+    finish(static_cast<Reveal*>(data), reply != nullptr);
+}
+
+void on_connected(GObject*, GAsyncResult* result, gpointer data) {
+    auto* reveal = static_cast<Reveal*>(data);
+    reveal->bus = g_dbus_connection_new_for_address_finish(result, nullptr);
+    if (!reveal->bus) {
+        finish(reveal, false);
+        return;
+    }
+    g_autofree gchar* uri = g_file_get_uri(reveal->file);
+    const gchar* uris[] = {uri, nullptr};
+    // The bus starts a file manager that is installed but not running.
+    g_dbus_connection_call(reveal->bus, file_manager, "/org/freedesktop/FileManager1", file_manager,
+                           "ShowItems", g_variant_new("(^ass)", uris, ""), G_VARIANT_TYPE_UNIT,
+                           G_DBUS_CALL_FLAGS_NONE, G_MAXINT, reveal->cancelled, on_shown, reveal);
+}
+
 } // namespace
 
-host::Status reveal_report_in_folder(std::string_view path) {
+void reveal_report_in_folder(std::string_view path, RevealAnswer answer,
+                             std::chrono::milliseconds patience) {
     const std::string path_text(path);
     struct stat info {};
     if (path_text.find('\0') != std::string::npos || ::stat(path_text.c_str(), &info) != 0) {
-        return host::failure("saved report path does not exist");
+        answer(host::failure("saved report path does not exist"));
+        return;
     }
-    g_autoptr(GFile) file = g_file_new_for_path(path_text.c_str());
-    if (show_in_file_manager(file)) {
-        return host::success();
+    auto* reveal = new Reveal(g_file_new_for_path(path_text.c_str()), std::move(answer));
+    g_autofree gchar* address =
+        g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (!address) {
+        finish(reveal, false);
+        return;
     }
-    return open_folder(file);
+    reveal->patience_timer =
+        g_timeout_add(static_cast<guint>(patience.count()), on_patience_over, reveal);
+    g_dbus_connection_new_for_address(
+        address,
+        GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                             G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, reveal->cancelled, on_connected, reveal);
 }
 
 } // namespace brelloc

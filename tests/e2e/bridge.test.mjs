@@ -4,12 +4,13 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { chmodSync, existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { createServer } from "node:http";
 import { createInterface } from "node:readline";
 import { setTimeout as sleep } from "node:timers/promises";
 import { IDENTIFIER, ROOT, homeEnvironment, isAlwaysOnTop, makeHome, waitFor, waitForWindow } from "./desktop.mjs";
+import { recordingXdgOpen } from "./session-bus.mjs";
 
 const DRIVER = join(ROOT, "build/tests/e2e/bridge_driver/bridge_driver");
 
@@ -30,15 +31,6 @@ async function privateBus(folder) {
   });
   const [address] = await new Promise((settle) => createInterface({ input: daemon.stdout }).once("line", (line) => settle([line])));
   return { daemon, address };
-}
-
-function fakeXdgOpen(folders) {
-  const bin = join(folders.home, "bin");
-  const log = join(folders.home, "xdg-open.log");
-  mkdirSync(bin);
-  writeFileSync(join(bin, "xdg-open"), `#!/bin/sh\nprintf '%s\\n' "$@" >> '${log}'\n`);
-  chmodSync(join(bin, "xdg-open"), 0o755);
-  return { bin, log };
 }
 
 // What the window's stacking should be at each of the page's checkpoints. A state that must
@@ -211,7 +203,7 @@ const statsFile = `{
 describe("the page-to-native bridge", () => {
   const folders = makeHome();
   const dataFolder = join(folders.data, IDENTIFIER);
-  const opener = fakeXdgOpen(folders);
+  const opener = recordingXdgOpen(folders.home);
   let bus;
   let run;
   let foreign;

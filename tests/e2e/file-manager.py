@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 # Stands in for the desktop's file manager on the session bus of $DBUS_SESSION_BUS_ADDRESS:
 # owns org.freedesktop.FileManager1, appends every call it gets to the log file named by its
-# argument as one JSON line, and prints "ready" once the name is its own.
+# first argument as one JSON line, and prints "ready" once the name is its own. The second
+# argument says how it answers: "shows" (the default), "refuses" (with an error) or
+# "never-answers".
 import json
 import sys
 
@@ -21,13 +23,22 @@ INTERFACE = Gio.DBusNodeInfo.new_for_xml(f"""
 </node>""").interfaces[0]
 
 log_path = sys.argv[1]
+manner = sys.argv[2] if len(sys.argv) > 2 else "shows"
+if manner not in ("shows", "refuses", "never-answers"):
+    sys.exit(f"unknown manner {manner}")
+unanswered = []
 
 
 def on_call(_connection, _sender, _path, _interface, method, parameters, invocation):
     uris, startup_id = parameters.unpack()
     with open(log_path, "a", encoding="utf-8") as log:
         log.write(json.dumps({"method": method, "uris": uris, "startupId": startup_id}) + "\n")
-    invocation.return_value(None)
+    if manner == "shows":
+        invocation.return_value(None)
+    elif manner == "refuses":
+        invocation.return_dbus_error("org.freedesktop.DBus.Error.Failed", "cannot show the items")
+    else:
+        unanswered.append(invocation)
 
 
 def on_bus(connection, _name):

@@ -1,7 +1,8 @@
 // A session bus of the test's own, with nothing that the bus could start by itself, and a
-// stand-in file manager on it that records what it is asked to show.
+// stand-in file manager on it that records what it is asked to show; and an xdg-open that
+// records what it is asked to open.
 import { spawn } from "node:child_process";
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { createInterface } from "node:readline";
 
@@ -39,8 +40,9 @@ export async function startSessionBus(folder) {
 }
 
 // Resolves to { calls(), stop() }; calls() lists { method, uris, startupId } in arrival order.
-export async function startFileManager(bus, log) {
-  const child = spawn("/usr/bin/python3", [FILE_MANAGER, log], {
+// `manner` is how it answers: "shows", "refuses" or "never-answers".
+export async function startFileManager(bus, log, manner = "shows") {
+  const child = spawn("/usr/bin/python3", [FILE_MANAGER, log, manner], {
     env: { ...process.env, DBUS_SESSION_BUS_ADDRESS: bus.address },
     stdio: ["ignore", "pipe", "inherit"],
   });
@@ -50,4 +52,14 @@ export async function startFileManager(bus, log) {
       existsSync(log) ? readFileSync(log, "utf8").split("\n").filter(Boolean).map((line) => JSON.parse(line)) : [],
     stop: () => end(child),
   };
+}
+
+// An xdg-open that appends its arguments, one a line, to `log`; put `bin` ahead on PATH.
+export function recordingXdgOpen(folder) {
+  const bin = join(folder, "bin");
+  const log = join(folder, "xdg-open.log");
+  mkdirSync(bin, { recursive: true });
+  writeFileSync(join(bin, "xdg-open"), `#!/bin/sh\nprintf '%s\\n' "$@" >> '${log}'\n`);
+  chmodSync(join(bin, "xdg-open"), 0o755);
+  return { bin, log, opened: () => (existsSync(log) ? readFileSync(log, "utf8") : null) };
 }

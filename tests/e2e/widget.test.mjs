@@ -10,9 +10,10 @@ import { existsSync, mkdirSync, readFileSync, rmSync, statSync, writeFileSync } 
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
 import {
-  IDENTIFIER, closeWindow, innerSize, isAlwaysOnTop, launch, makeHome, pixel, screenshot, stop, waitFor, waitForWindow,
+  IDENTIFIER, closeWindow, innerSize, isAlwaysOnTop, launch, makeHome, pixel, readImage, screenshot, stop,
+  waitFor, waitForWindow,
 } from "./desktop.mjs";
-import { startFileManager, startSessionBus } from "./session-bus.mjs";
+import { recordingXdgOpen, startFileManager, startSessionBus } from "./session-bus.mjs";
 import {
   AT, click, clickField, focus, keys, openSettings, pressSave, toggleAlwaysOnTop, type,
 } from "./widget-input.mjs";
@@ -74,13 +75,26 @@ function paintsThePage(shot) {
   return r >= 235 && r > b + 8;
 }
 
+// Where the countdown's digits stand, and their pixels as one text, to see the clock tick.
+const COUNTDOWN = { left: 30, top: 112, right: 250, bottom: 165 };
+function countdownPixels(id) {
+  const shot = readImage(screenshot(id, "widget-webkit-countdown.png"));
+  const rows = [];
+  for (let y = COUNTDOWN.top; y < COUNTDOWN.bottom; y += 1) {
+    for (let x = COUNTDOWN.left; x < COUNTDOWN.right; x += 1) rows.push(shot.rgb(x, y).join());
+  }
+  return rows.join(" ");
+}
+
 // A day of its own for one test: fresh folders, a session bus with a stand-in file manager on
-// it, and the widget started and quit in them. Everything ends, and has ended, with the test.
-async function freshDay(t) {
+// it that answers in the given manner, and the widget started and quit in them. Everything
+// ends, and has ended, with the test.
+async function freshDay(t, { manner = "shows" } = {}) {
   const folders = makeHome();
   const dataFile = (name) => join(folders.data, IDENTIFIER, name);
   const bus = await startSessionBus(join(folders.home, "bus"));
-  const fileManager = await startFileManager(bus, join(folders.home, "file-manager.log"));
+  const fileManager = await startFileManager(bus, join(folders.home, "file-manager.log"), manner);
+  const xdgOpen = recordingXdgOpen(folders.home);
   let widget = null;
   t.after(async () => {
     if (widget) await stop(widget.run);
@@ -91,9 +105,15 @@ async function freshDay(t) {
   const day = {
     settingsFile: dataFile("settings.json"),
     statsFile: dataFile("daily-stats.json"),
+    downloads: folders.downloads,
+    bus,
+    fileManager,
+    xdgOpen,
 
     async start() {
-      const run = launch(folders, { env: { TZ: ZONE, LANG: "C.UTF-8", DBUS_SESSION_BUS_ADDRESS: bus.address } });
+      const run = launch(folders, {
+        env: { TZ: ZONE, LANG: "C.UTF-8", DBUS_SESSION_BUS_ADDRESS: bus.address, PATH: `${xdgOpen.bin}:${process.env.PATH}` },
+      });
       const id = await waitForWindow(run.child.pid);
       focus(id);
       widget = { run, id };
@@ -126,6 +146,19 @@ async function freshDay(t) {
     },
   };
   return day;
+}
+
+// Settings under which the countdown runs at every hour of every day.
+function keepTheClockTicking(day) {
+  mkdirSync(join(day.settingsFile, ".."), { recursive: true });
+  writeFileSync(day.settingsFile, JSON.stringify({ workStart: "00:00", workEnd: "24:00", workDays: [0, 1, 2, 3, 4, 5, 6] }));
+}
+
+// Saves the certificate with Control+S and resolves once the file manager has been asked.
+async function askTheFileManager(day) {
+  await day.record();
+  await keys("ctrl+s");
+  await waitFor(() => day.fileManager.calls().length === 1, { what: "the file manager to be asked" });
 }
 
 // Through the dialog: the work end to 19:30 and the window no longer kept on top.
@@ -199,6 +232,40 @@ describe("a day with the widget", () => {
       screenshot(id, "widget-webkit-certificate-saved.png");
     });
   }
+
+  test("a file manager that refuses leaves the folder to xdg-open", async (t) => {
+    const day = await freshDay(t, { manner: "refuses" });
+    await day.start();
+    const record = await day.record();
+    await day.saveCertificate(record.date, () => keys("ctrl+s"));
+    assert.equal(await waitFor(day.xdgOpen.opened, { what: "xdg-open" }), `${day.downloads}\n`);
+    await day.quit();
+  });
+
+  // The file manager's answer is awaited for a few seconds, and the window goes on meanwhile.
+  test("a file manager that never answers: the clock ticks meanwhile, then xdg-open opens the folder", async (t) => {
+    const day = await freshDay(t, { manner: "never-answers" });
+    keepTheClockTicking(day);
+    const { id } = await day.start();
+    await askTheFileManager(day);
+    const before = countdownPixels(id);
+    await waitFor(() => countdownPixels(id) !== before, { timeout: 3000, what: "the countdown to tick" });
+    assert.equal(day.xdgOpen.opened(), null, "the call was still waiting when the clock ticked");
+    assert.equal(await waitFor(day.xdgOpen.opened, { timeout: 15000, what: "xdg-open" }), `${day.downloads}\n`);
+    await day.quit();
+  });
+
+  test("a bus that goes away during the call leaves the folder to xdg-open, and the widget runs on", async (t) => {
+    const day = await freshDay(t, { manner: "never-answers" });
+    keepTheClockTicking(day);
+    const { id } = await day.start();
+    await askTheFileManager(day);
+    await day.bus.stop();
+    assert.equal(await waitFor(day.xdgOpen.opened, { what: "xdg-open" }), `${day.downloads}\n`);
+    const before = countdownPixels(id);
+    await waitFor(() => countdownPixels(id) !== before, { what: "the countdown to tick" });
+    await day.quit();
+  });
 
   test("after a restart the settings and the day's record are back", async (t) => {
     const day = await freshDay(t);

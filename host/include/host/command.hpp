@@ -45,7 +45,7 @@ struct CommandRequest {
 };
 
 // Takes a page command; returns false when it does not know the name (and then
-// must not answer).
+// must not answer). Having taken one, it may answer later through a copy of the responder.
 using CommandDispatcher = std::function<bool(CommandRequest&&)>;
 
 } // namespace host

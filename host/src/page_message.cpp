@@ -2,6 +2,9 @@
 
 #include "hex.hpp"
 
+#include <charconv>
+#include <string>
+
 namespace host {
 
 namespace {
@@ -45,14 +48,64 @@ std::string replace_lone_surrogates(std::string_view text) {
     return out;
 }
 
+// Collects the values of the top-level "bytes" array into `message` instead of the JSON.
+class BytesCollector {
+  public:
+    explicit BytesCollector(PageMessage& message) : message_(message) {}
+
+    bool operator()(int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+        using Event = nlohmann::json::parse_event_t;
+        if (depth == 1 && event == Event::key) {
+            bytes_key_ = parsed == "bytes";
+        } else if (depth == 1 && event == Event::array_start && bytes_key_) {
+            collecting_ = true;
+            message_.bytes.clear();
+            message_.bytes_valid = true;
+        } else if (depth == 1 && event == Event::array_end) {
+            collecting_ = false;
+        } else if (depth == 2 && collecting_) {
+            if (event != Event::value || !parsed.is_number_unsigned() || parsed.get<std::uint64_t>() > 255) {
+                message_.bytes_valid = false;
+            } else {
+                message_.bytes.push_back(static_cast<std::uint8_t>(parsed.get<std::uint64_t>()));
+            }
+            return false;
+        }
+        return true;
+    }
+
+  private:
+    PageMessage& message_;
+    bool bytes_key_ = false;
+    bool collecting_ = false;
+};
+
+PageMessage parse_collecting_bytes(std::string_view text) {
+    PageMessage message;
+    message.fields = nlohmann::json::parse(text, BytesCollector(message), false);
+    return message;
+}
+
 }  // namespace
 
-nlohmann::json parse_message(std::string_view text) {
-    auto message = nlohmann::json::parse(text, nullptr, false);
-    if (message.is_discarded()) {
-        message = nlohmann::json::parse(replace_lone_surrogates(text), nullptr, false);
+PageMessage parse_message(std::string_view text) {
+    auto message = parse_collecting_bytes(text);
+    if (message.fields.is_discarded()) {
+        message = parse_collecting_bytes(replace_lone_surrogates(text));
     }
     return message;
+}
+
+std::optional<std::uint64_t> own_call_id(std::string_view head, std::string_view key) {
+    const std::string prefix = "{\"key\":\"" + std::string(key) + "\",\"id\":";
+    if (head.substr(0, prefix.size()) != prefix) return std::nullopt;
+    head.remove_prefix(prefix.size());
+    std::uint64_t id = 0;
+    auto [end, error] = std::from_chars(head.data(), head.data() + head.size(), id);
+    if (error != std::errc() || end == head.data() || end == head.data() + head.size() || *end != ',') {
+        return std::nullopt;
+    }
+    return id;
 }
 
 } // namespace host

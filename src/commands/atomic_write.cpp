@@ -43,18 +43,12 @@ host::Expected<fs::path> follow_links(fs::path path) {
     }
 }
 
-// The permission bits of the existing target, or nothing for a new one. A target that could
-// not be opened for writing is refused, as an in-place write would be.
-host::Expected<std::optional<mode_t>> existing_mode(const fs::path& target) {
-    using Mode = host::Expected<std::optional<mode_t>>;
-    struct stat info {};
-    if (::stat(target.c_str(), &info) != 0) {
-        return errno == ENOENT ? Mode(std::nullopt) : Mode::failure(host::os_error_text(errno));
-    }
+// Refuses a target that the process could not open for writing in place.
+host::Status writable(const fs::path& target) {
     if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
-        return Mode::failure(host::os_error_text(errno));
+        return host::failure(host::os_error_text(errno));
     }
-    return Mode(std::optional<mode_t>(info.st_mode & 07777));
+    return host::success();
 }
 
 host::Status write_all(int fd, std::string_view contents) {
@@ -131,7 +125,9 @@ class NewFile {
         if (fd_ < 0) {
             return host::failure(host::os_error_text(errno));
         }
-        ::flock(fd_, LOCK_EX);
+        if (::flock(fd_, LOCK_EX) != 0) {
+            return host::failure(host::os_error_text(errno));
+        }
         return host::success();
     }
 
@@ -171,6 +167,44 @@ void sync_folder(const fs::path& folder) {
     }
 }
 
+// Writes into what is not a regular file (a device, a FIFO) as a plain write would. The open
+// does not wait for a FIFO's reader, so one without a reader fails at once; the writes then
+// wait for the reader to take all the bytes.
+host::Status write_in_place(const fs::path& target, std::string_view contents) {
+    int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return host::failure(host::os_error_text(errno));
+    }
+    auto status = host::success();
+    if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        status = host::failure(host::os_error_text(errno));
+    }
+    if (status) {
+        status = write_all(fd, contents);
+    }
+    ::close(fd);
+    return status;
+}
+
+host::Status replace_by_rename(const fs::path& target, std::string_view contents,
+                               std::optional<mode_t> mode) {
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    remove_stale_temporaries(folder);
+
+    NewFile file;
+    auto status = file.create(folder);
+    if (status) {
+        status = fill(file.fd(), contents, mode);
+    }
+    if (status) {
+        status = file.replace(target, folder);
+    }
+    if (status) {
+        sync_folder(folder);
+    }
+    return status;
+}
+
 } // namespace
 
 host::Status replace_file(const fs::path& path, std::string_view contents) {
@@ -178,26 +212,20 @@ host::Status replace_file(const fs::path& path, std::string_view contents) {
     if (!target) {
         return host::failure(target.error());
     }
-    auto mode = existing_mode(target.value());
-    if (!mode) {
-        return host::failure(mode.error());
+    struct stat info {};
+    if (::stat(target.value().c_str(), &info) != 0) {
+        if (errno != ENOENT) {
+            return host::failure(host::os_error_text(errno));
+        }
+        return replace_by_rename(target.value(), contents, std::nullopt);
     }
-    const fs::path folder =
-        target.value().has_parent_path() ? target.value().parent_path() : fs::path(".");
-    remove_stale_temporaries(folder);
-
-    NewFile file;
-    auto status = file.create(folder);
-    if (status) {
-        status = fill(file.fd(), contents, mode.value());
+    if (!S_ISREG(info.st_mode)) {
+        return write_in_place(target.value(), contents);
     }
-    if (status) {
-        status = file.replace(target.value(), folder);
+    if (auto status = writable(target.value()); !status) {
+        return status;
     }
-    if (status) {
-        sync_folder(folder);
-    }
-    return status;
+    return replace_by_rename(target.value(), contents, info.st_mode & 07777);
 }
 
 } // namespace brelloc

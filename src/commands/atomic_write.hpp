@@ -13,10 +13,15 @@ namespace brelloc {
 //   given a hidden temporary name and renamed over the target at once; so a name outlives its
 //   writer only when the writer dies in that last moment. Where the file system has no
 //   unnamed files, the temporary is named from the start. A writer holds a lock on its file
-//   while it runs, and each replacement first removes the temporaries of the folder that
+//   while it runs (one that cannot lock it fails with the system's text), and each replacement first removes the temporaries of the folder that
 //   nobody holds, so what a killed writer leaves goes with the next save into that folder.
 // - A symbolic link at `path`, or a chain of them, is followed: the file it leads to is
 //   replaced (or created), and the link stays.
+// - Only a regular file is replaced. What else exists at the end of the chain (a device, a
+//   FIFO, a socket) is written in place as a plain write would, without creating or
+//   truncating anything, and without sweeping its folder: a FIFO without a reader fails at
+//   once with "No such device or address (os error 6)", a folder with "Is a directory
+//   (os error 21)".
 // - An existing target keeps its permission bits. One that the process could not open for
 //   writing in place (by its permission bits for the process's effective user and groups, or a
 //   read-only file system) is refused with the system's text, e.g. "Permission denied

@@ -73,7 +73,7 @@ async function runDriver(env, folders, foreign) {
   const seen = {};
   let downloaded = null;
   let report = null;
-  const guard = setTimeout(() => child.kill("SIGKILL"), 60000);
+  const guard = setTimeout(() => child.kill("SIGKILL"), 180000);
   for await (const line of createInterface({ input: child.stdout })) {
     const message = JSON.parse(line);
     if (message.checkpoint === "downloaded") {
@@ -164,6 +164,11 @@ const answers = (downloads) => ({
   "echo json": value({ json: { text: 'ㄱ"\\</script>\u2028\u2029😀', list: [-1, 0.5, null, true] } }),
   "echo lone surrogates": value({ json: { text: "a\ufffdb", low: "\ufffd\ufffd", pair: "😀", backslash: "\\ud800" } }),
   "marker through invoke": value("marker arrived"),
+  "message at the limit": value({ json: { kept: true } }),
+  "message over the limit": error("message too large: the limit is 64 MiB"),
+  "10 MB of bytes": value(settings),
+  "a message of 50 MB of bytes": error("message too large: the limit is 64 MiB"),
+  "50 MB of bytes": error("message too large: the limit is 64 MiB"),
   "command 5": error("invalid command: the name must be a string"),
   "command null": error("invalid command: the name must be a string"),
   "command missing": error("invalid command: the name must be a string"),
@@ -216,7 +221,7 @@ describe("the page-to-native bridge", () => {
       DBUS_SESSION_BUS_ADDRESS: bus.address,
       BRIDGE_FOREIGN_ORIGIN: foreign.origin,
     }), folders, foreign);
-  }, { timeout: 90000 });
+  }, { timeout: 240000 });
   after(() => {
     bus?.daemon.kill();
     foreign?.server.close();
@@ -274,6 +279,15 @@ describe("the page-to-native bridge", () => {
       opened: true,
       frameLocations: ["about:blank", "about:blank"],
     });
+  });
+
+  // Measured rises: reading 10 MB of bytes took 541 MiB while each value became a JSON value,
+  // and 126 MiB once the values are taken out as they are read; the message of 50 MB of bytes
+  // took 2 GiB when it was read whole, and 218 to 286 MiB refused unread.
+  test("a bytes payload costs memory in proportion to its size, and a refused one little", () => {
+    const { read, refused } = run.report.report.memory;
+    assert.ok(read < 300 * 1024, `reading 10 MB of bytes raised the peak by ${read} KiB`);
+    assert.ok(refused < 600 * 1024, `refusing 50 MB of bytes raised the peak by ${refused} KiB`);
   });
 
   test("set_always_on_top changes the window's stacking, and a refused call does not", () => {

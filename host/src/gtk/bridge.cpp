@@ -21,6 +21,7 @@ namespace {
 
 constexpr std::string_view bridge_script = R"JS((() => {
   const key = "@KEY@";
+  const messageLimit = @LIMIT@;
   const pending = new Map();
   let nextId = 1;
   const channel = window.webkit.messageHandlers.hostIpc;
@@ -34,16 +35,25 @@ constexpr std::string_view bridge_script = R"JS((() => {
   const invoke = (cmd, args = {}) =>
     new Promise((resolve, reject) => {
       const id = nextId++;
-      pending.set(id, { resolve, reject });
       const message = { key, id, cmd };
+      let text;
       if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) {
         const view = args instanceof ArrayBuffer ? new Uint8Array(args)
           : new Uint8Array(args.buffer, args.byteOffset, args.byteLength);
-        message.bytes = Array.from(view);
+        // Each byte takes two characters at least: the host would refuse the text unread, so
+        // the page is spared making it.
+        if (2 * view.length > messageLimit) {
+          reject(@TOO_LARGE@);
+          return;
+        }
+        // The same text as a stringified array of the numbers, without making that array.
+        text = `${JSON.stringify(message).slice(0, -1)},"bytes":[${view.join(",")}]}`;
       } else {
         message.payload = args === undefined ? {} : args;
+        text = JSON.stringify(message);
       }
-      channel.postMessage(JSON.stringify(message));
+      pending.set(id, { resolve, reject });
+      channel.postMessage(text);
     });
   Object.defineProperty(window, "__HOST_IPC_SETTLE__", { value: settle });
   Object.defineProperty(window, "__HOST__", {
@@ -76,17 +86,6 @@ bool same_key(std::string_view a, std::string_view b) {
     return difference == 0;
 }
 
-// The bytes of a bytes payload, or nothing when one of its values is not a byte.
-std::optional<std::vector<std::uint8_t>> payload_bytes(const nlohmann::json& values) {
-    std::vector<std::uint8_t> raw;
-    raw.reserve(values.size());
-    for (const auto& value : values) {
-        if (!value.is_number_unsigned() || value.get<std::uint64_t>() > 255) return std::nullopt;
-        raw.push_back(static_cast<std::uint8_t>(value.get<std::uint64_t>()));
-    }
-    return raw;
-}
-
 void settle(WebKitWebView* webview, std::uint64_t id, bool ok, const nlohmann::json& value) {
     std::string call = "window.__HOST_IPC_SETTLE__(" + std::to_string(id) + "," + (ok ? "true" : "false") +
                        "," + value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ")";
@@ -99,10 +98,27 @@ struct ReceiveContext {
     std::string label;
 };
 
+// The length of a message the page posted, in UTF-16 units, read without copying its text.
+std::size_t text_length(JSCValue* text) {
+    ObjectPtr<JSCValue> length(jsc_value_object_get_property(text, "length"));
+    return static_cast<std::size_t>(jsc_value_to_double(length.get()));
+}
+
+// The first characters of a message, enough to tell whose call it is.
+std::string text_head(JSCValue* text) {
+    ObjectPtr<JSCValue> head(jsc_value_object_invoke_method(text, "slice", G_TYPE_INT, 0, G_TYPE_INT, 128, G_TYPE_NONE));
+    TextPtr head_text(jsc_value_to_string(head.get()));
+    return head_text.get();
+}
+
 void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
     auto* context = static_cast<ReceiveContext*>(data);
     JSCValue* value = webkit_javascript_result_get_js_value(result);
     if (!jsc_value_is_string(value)) return;
+    if (text_length(value) > message_limit) {
+        context->bridge->refuse_too_large(context->label, text_head(value));
+        return;
+    }
     TextPtr text(jsc_value_to_string(value));
     context->bridge->receive(context->label, text.get());
 }
@@ -111,7 +127,12 @@ void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result
 
 Bridge::Bridge(Runtime& runtime) : runtime_(runtime), key_(make_run_key()) {
     script_ = std::string(bridge_script);
-    script_.replace(script_.find("@KEY@"), 5, key_);
+    auto fill_in = [this](std::string_view marker, const std::string& text) {
+        script_.replace(script_.find(marker), marker.size(), text);
+    };
+    fill_in("@KEY@", key_);
+    fill_in("@LIMIT@", std::to_string(message_limit));
+    fill_in("@TOO_LARGE@", nlohmann::json(std::string(message_too_large)).dump());
 }
 
 void Bridge::attach(WebKitUserContentManager* manager, const std::string& window_label) {
@@ -130,10 +151,18 @@ void Bridge::attach(WebKitUserContentManager* manager, const std::string& window
     webkit_user_content_manager_register_script_message_handler(manager, "hostIpc");
 }
 
+void Bridge::refuse_too_large(const std::string& window_label, std::string_view head) {
+    WebKitWebView* webview = runtime_.webview_of(window_label);
+    auto id = own_call_id(head, key_);
+    if (webview == nullptr || !id) return;
+    settle(webview, *id, false, std::string(message_too_large));
+}
+
 void Bridge::receive(const std::string& window_label, std::string_view text) {
     WebKitWebView* webview = runtime_.webview_of(window_label);
     if (webview == nullptr) return;
-    auto message = parse_message(text);
+    auto parsed = parse_message(text);
+    auto& message = parsed.fields;
     if (!message.is_object()) return;
     auto key = message.find("key");
     auto id = message.find("id");
@@ -157,12 +186,11 @@ void Bridge::receive(const std::string& window_label, std::string_view text) {
 
     InvokePayload payload = nlohmann::json::object();
     if (auto bytes = message.find("bytes"); bytes != message.end() && bytes->is_array()) {
-        auto raw = payload_bytes(*bytes);
-        if (!raw) {
+        if (!parsed.bytes_valid) {
             responder.reject("invalid bytes payload: every value must be a whole number from 0 to 255");
             return;
         }
-        payload = std::move(*raw);
+        payload = std::move(parsed.bytes);
     } else if (auto args = message.find("payload"); args != message.end()) {
         payload = std::move(*args);
     }

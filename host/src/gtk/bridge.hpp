@@ -19,6 +19,9 @@ class Bridge {
     void attach(WebKitUserContentManager* manager, const std::string& window_label);
     // Takes one posted message; answers it unless its key is wrong.
     void receive(const std::string& window_label, std::string_view message);
+    // Answers a message too long to be read, from its first characters, when it is a call of
+    // this run's bridge script.
+    void refuse_too_large(const std::string& window_label, std::string_view head);
 
     const std::string& key() const { return key_; }
 

@@ -7,7 +7,10 @@
 //                    standard input, so the runner can look at the window meanwhile;
 //   test_marker      counts its arrivals; a request that must be dropped carries it;
 //   test_echo        answers what the bridge delivered: {"json": value} or {"bytes": [...]};
-//   test_foreign_origin  answers $BRIDGE_FOREIGN_ORIGIN, a server of another origin.
+//   test_foreign_origin  answers $BRIDGE_FOREIGN_ORIGIN, a server of another origin;
+//   test_peak_memory     answers {"peakKiB", "residentKiB"}: this process's peak resident
+//                        memory since the previous call, and what it holds now; then starts
+//                        the next peak from now.
 #include "commands/dispatch.hpp"
 #include "context/application_context.hpp"
 #include "lib/application_builder.hpp"
@@ -18,6 +21,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <variant>
@@ -64,6 +68,23 @@ nlohmann::json delivered(const host::InvokePayload& payload) {
     return {{"json", std::get<nlohmann::json>(payload)}};
 }
 
+// A line of /proc/self/status such as "VmHWM:   123456 kB", in KiB.
+long status_kib(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind(field + ":", 0) == 0) {
+            return std::stol(line.substr(field.size() + 1));
+        }
+    }
+    return -1;
+}
+
+nlohmann::json peak_memory() {
+    nlohmann::json answer = {{"peakKiB", status_kib("VmHWM")}, {"residentKiB", status_kib("VmRSS")}};
+    std::ofstream("/proc/self/clear_refs") << "5";
+    return answer;
+}
+
 bool run_test_command(host::CommandRequest& request) {
     const auto* args = std::get_if<nlohmann::json>(&request.payload);
     if (request.name == "test_report") {
@@ -79,6 +100,8 @@ bool run_test_command(host::CommandRequest& request) {
     } else if (request.name == "test_foreign_origin") {
         const char* origin = std::getenv("BRIDGE_FOREIGN_ORIGIN");
         request.responder.resolve(origin ? origin : "");
+    } else if (request.name == "test_peak_memory") {
+        request.responder.resolve(peak_memory());
     } else if (request.name == "test_echo") {
         request.responder.resolve(delivered(request.payload));
     } else {

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -16,6 +17,7 @@
 #include <csignal>
 #include <functional>
 #include <sstream>
+#include <thread>
 
 namespace brelloc {
 namespace {
@@ -122,7 +124,7 @@ TEST(AtomicWrite, TemporariesOfWritersThatNoLongerRunAreRemoved) {
 constexpr uid_t ordinary_user = 65534;
 
 // What the folder holds, one line an entry: a folder ends in "/", a link shows where it
-// leads, a file shows its permission bits and contents.
+// leads, a FIFO is named as one, a file shows its permission bits and contents.
 std::vector<std::string> describe(const fs::path& folder) {
     std::vector<std::string> lines;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
@@ -134,6 +136,8 @@ std::vector<std::string> describe(const fs::path& folder) {
             line << name << " -> " << fs::read_symlink(entry.path()).string();
         } else if (S_ISDIR(info.st_mode)) {
             line << name << "/";
+        } else if (S_ISFIFO(info.st_mode)) {
+            line << name << " FIFO";
         } else {
             line << name << " " << std::oct << (info.st_mode & 07777) << " "
                  << testing::read_file(entry.path());
@@ -212,21 +216,46 @@ void old_file(const fs::path& path, mode_t mode, std::string_view contents = "ol
     chmod(path.c_str(), mode);
 }
 
+// A name of the writer's temporaries that nobody holds, as a killed writer leaves it.
+constexpr const char* stale_temporary = ".replace-0123456789ab.tmp";
+
 const ReplacementCase replacement_cases[] = {
     {"ThePermissionBitsAreKept",
      [](const fs::path& at) { old_file(at / "settings.json", 0600); },
      "new",
      nullptr,
      {"settings.json 600 new"}},
-    {"ALinkStaysAndItsFileIsReplaced",
+    {"ALinkStaysAndItsFileIsReplacedSweepingOnlyItsFolder",
      [](const fs::path& at) {
          fs::create_directory(at / "real");
          old_file(at / "real" / "settings.json", 0640);
          fs::create_symlink("real/settings.json", at / "settings.json");
+         old_file(at / stale_temporary, 0644);
+         old_file(at / "real" / stale_temporary, 0644);
      },
      "new",
      nullptr,
-     {"real/", "real/settings.json 640 new", "settings.json -> real/settings.json"}},
+     {".replace-0123456789ab.tmp 644 old", "real/", "real/settings.json 640 new",
+      "settings.json -> real/settings.json"}},
+    {"ALinkToAFifoWithoutAReaderFailsAtOnceAndNothingIsSwept",
+     [](const fs::path& at) {
+         fs::create_directory(at / "real");
+         mkfifo((at / "real" / "pipe").c_str(), 0644);
+         old_file(at / "real" / stale_temporary, 0644);
+         fs::create_symlink("real/pipe", at / "settings.json");
+     },
+     "new",
+     "No such device or address (os error 6)",
+     {"real/", "real/.replace-0123456789ab.tmp 644 old", "real/pipe FIFO",
+      "settings.json -> real/pipe"}},
+    {"AFolderAtTheTargetIsRefusedAndNothingIsSwept",
+     [](const fs::path& at) {
+         fs::create_directory(at / "settings.json");
+         old_file(at / stale_temporary, 0644);
+     },
+     "new",
+     "Is a directory (os error 21)",
+     {".replace-0123456789ab.tmp 644 old", "settings.json/"}},
     {"AChainOfLinksIsFollowedToItsEnd",
      [](const fs::path& at) {
          fs::create_directory(at / "real");
@@ -295,6 +324,42 @@ TEST_P(Replacement, FollowsTheRule) {
 
 INSTANTIATE_TEST_SUITE_P(Rules, Replacement, ::testing::ValuesIn(replacement_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// More than a pipe holds at once, so the writer must wait for the reader to take it all.
+TEST(AtomicWrite, AFifoWithAReaderGetsAllTheBytesAndStaysAFifo) {
+    testing::TemporaryFolder folder;
+    const fs::path& at = folder.path();
+    ASSERT_EQ(mkfifo((at / "pipe").c_str(), 0600), 0);
+    old_file(at / stale_temporary, 0644);
+    fs::create_symlink("pipe", at / "report.png");
+    int reader = open((at / "pipe").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    // Held open so that the reader does not see the end before the writer comes.
+    int keeper = open((at / "pipe").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(keeper, 0);
+    std::string contents(300000, 'p');
+    contents[0] = '\x89';
+    std::string received;
+    std::thread reading([&] {
+        char buffer[4096];
+        pollfd ready{reader, POLLIN, 0};
+        while (received.size() < contents.size() && poll(&ready, 1, 30000) == 1) {
+            ssize_t count = read(reader, buffer, sizeof buffer);
+            if (count > 0) {
+                received.append(buffer, static_cast<std::size_t>(count));
+            }
+        }
+        close(reader);
+    });
+    auto status = replace_file(at / "report.png", contents);
+    reading.join();
+    close(keeper);
+
+    ASSERT_TRUE(status.ok()) << status.error();
+    EXPECT_EQ(received, contents);
+    EXPECT_EQ(describe(at), (std::vector<std::string>{".replace-0123456789ab.tmp 644 old",
+                                                       "pipe FIFO", "report.png -> pipe"}));
+}
 
 } // namespace
 } // namespace brelloc

@@ -5,14 +5,14 @@ const { invoke } = window.__HOST__.core;
 const channel = window.webkit.messageHandlers.hostIpc;
 const results = {};
 
-function answer(cmd, args) {
+function answer(cmd, args, patience = 5000) {
   const settled = invoke(cmd, args).then((value) => ({ ok: true, value }), (error) => ({ ok: false, error }));
-  const unanswered = new Promise((settle) => setTimeout(() => settle("no answer"), 5000));
+  const unanswered = new Promise((settle) => setTimeout(() => settle("no answer"), patience));
   return Promise.race([settled, unanswered]);
 }
 
-async function run(name, cmd, args) {
-  results[name] = await answer(cmd, args);
+async function run(name, cmd, args, patience) {
+  results[name] = await answer(cmd, args, patience);
   return results[name];
 }
 
@@ -139,6 +139,39 @@ for (const [name, values] of [
 }
 channel.postMessage = post;
 
+// Messages of the longest length the bridge reads and one more: the posted text is padded
+// with a field that nothing reads.
+const messageLimit = 64 * 1024 * 1024;
+const padTo = (length) => (text) => {
+  const pad = "x".repeat(length - text.length - ',"pad":""'.length);
+  const padded = JSON.stringify({ ...JSON.parse(text), pad });
+  return post.call(channel, padded);
+};
+channel.postMessage = padTo(messageLimit);
+await run("message at the limit", "test_echo", { kept: true }, 30000);
+channel.postMessage = padTo(messageLimit + 1);
+await run("message over the limit", "test_echo", { kept: true }, 30000);
+channel.postMessage = post;
+
+// What the native side holds at most for a bytes payload it reads, and for the message of one
+// it refuses unread; each is the rise over what it held before. The bridge does not even
+// post so long a payload, so the page posts that message itself.
+async function memoryRise(name, payload) {
+  const before = await invoke("test_peak_memory");
+  await run(name, "load_settings", payload, 60000);
+  const after = await invoke("test_peak_memory");
+  return after.peakKiB - before.residentKiB;
+}
+const manyZeros = (count) => (text) => post.call(channel, text.replace('"bytes":[0]', `"bytes":[0${",0".repeat(count - 1)}]`));
+channel.postMessage = manyZeros(50e6);
+const refusedRise = await memoryRise("a message of 50 MB of bytes", new Uint8Array(1));
+channel.postMessage = post;
+const memory = {
+  read: await memoryRise("10 MB of bytes", new Uint8Array(10e6).map((_, i) => (i * 7919) % 256)),
+  refused: refusedRise,
+};
+await run("50 MB of bytes", "load_settings", new Uint8Array(50e6));
+
 // Requests without this run's key must be dropped unanswered. Answers reach the page through
 // the bridge's pending-call map, so every id looked up there while the posts are in flight is
 // recorded; the call after them must be the only one answered.
@@ -199,4 +232,5 @@ await invoke("test_report", {
   foreignIdsAnswered: lookedUp.filter((id) => foreignIds.includes(id)),
   answersSeen: lookedUp.length,
   navigation,
+  memory,
 });

@@ -23,7 +23,10 @@ constexpr std::string_view bridge_script = R"JS((() => {
   const key = "@KEY@";
   const messageLimit = @LIMIT@;
   const pending = new Map();
-  let nextId = 1;
+  // An answer may come after the page was reloaded (the reveal answers late), and it finds
+  // its call by number: each document numbers its calls from a random start, so a late answer
+  // for the last document settles nothing of this one.
+  let nextId = crypto.getRandomValues(new Uint32Array(1))[0] * 2048 + 1;
   const channel = window.webkit.messageHandlers.hostIpc;
   const settle = (id, ok, value) => {
     const call = pending.get(id);

@@ -1,8 +1,8 @@
 // The widget's own process after its web process has been killed and replaced ten times:
 // its private memory (Private_Clean + Private_Dirty) against the same figure before the
 // first kill. Three endings within a minute end the program by design, so the kills are
-// SPACING seconds apart (default 31); each new page ticks before the next kill, and the
-// spacing leaves it ample time to have been served its font.
+// SPACING seconds apart (default 31), which leaves each new page ample time to be served its
+// font; its clock has to tick at the end of that time.
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -33,8 +33,9 @@ async function measure(bus) {
       const killed = Date.now();
       process.kill(victim, "SIGKILL");
       await waitFor(() => !webProcesses(pid).includes(victim), { what: "the web process to go" });
-      await ticking(id, `restarts-${restart}`);
       await sleep(Math.max(0, killed + spacing * 1000 - Date.now()));
+      // Long after the reload, so the change seen is the new page's clock, not the reload.
+      await ticking(id, `restarts-${restart}`);
       figures.push(privateMiB(pid));
     }
     if (run.child.exitCode !== null) throw new Error(`the widget ended: ${run.stderr()}`);

@@ -15,7 +15,10 @@ struct AssetStreamClass {
     GInputStreamClass parent_class;
 };
 
-G_DEFINE_TYPE(AssetStream, asset_stream, G_TYPE_INPUT_STREAM)
+void asset_stream_pollable_init(GPollableInputStreamInterface* iface);
+
+G_DEFINE_TYPE_WITH_CODE(AssetStream, asset_stream, G_TYPE_INPUT_STREAM,
+                        G_IMPLEMENT_INTERFACE(G_TYPE_POLLABLE_INPUT_STREAM, asset_stream_pollable_init))
 
 AssetStream* as_asset_stream(gpointer stream) {
     return G_TYPE_CHECK_INSTANCE_CAST(stream, asset_stream_get_type(), AssetStream);
@@ -54,6 +57,24 @@ void asset_stream_class_init(AssetStreamClass* type) {
 }
 
 void asset_stream_init(AssetStream* stream) { stream->reader = nullptr; }
+
+// Always readable, as a stream from memory is, so WebKit's reads are answered at once on the
+// main thread instead of one worker thread hop per piece.
+gboolean can_poll(GPollableInputStream*) { return TRUE; }
+gboolean is_readable(GPollableInputStream*) { return TRUE; }
+
+GSource* ready_source(GPollableInputStream* stream, GCancellable* cancellable) {
+    GSource* ready = g_timeout_source_new(0);
+    GSource* source = g_pollable_source_new_full(stream, ready, cancellable);
+    g_source_unref(ready);
+    return source;
+}
+
+void asset_stream_pollable_init(GPollableInputStreamInterface* iface) {
+    iface->can_poll = can_poll;
+    iface->is_readable = is_readable;
+    iface->create_source = ready_source;
+}
 
 } // namespace
 

@@ -48,14 +48,22 @@ export function tree(root, mark) {
 
 export const cpuSeconds = (members) => members.reduce((sum, { ticks }) => sum + ticks, 0) / TICKS_PER_SECOND;
 
-export function pssKiB(members) {
+// The sum over the members of fields of /proc/PID/smaps_rollup, in KiB.
+function rollupKiB(members, fields) {
   let sum = 0;
   for (const { pid } of members) {
     try {
-      sum += Number(/^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, "utf8"))[1]);
+      const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
+      for (const field of fields) sum += Number(new RegExp(`^${field}:\\s+(\\d+) kB`, "m").exec(rollup)[1]);
     } catch {
       // Gone, or a kernel thread without a memory map.
     }
   }
   return sum;
 }
+
+// Resident memory with each shared page divided among its sharers.
+export const pssKiB = (members) => rollupKiB(members, ["Pss"]);
+
+// The unique set: pages no other process maps, which the members alone cost the machine.
+export const ussKiB = (members) => rollupKiB(members, ["Private_Clean", "Private_Dirty"]);

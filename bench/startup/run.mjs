@@ -1,5 +1,6 @@
 // Start-up time from exec to the first page's load event: the widget beside a bare
-// WebKitGTK window loading the same page from a file. Prints both medians and the ratio.
+// WebKitGTK window loading the same page from a file and rendering in software, as the
+// widget's view does. Prints both medians and the ratio.
 import { spawn } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";

@@ -12,6 +12,11 @@ namespace host {
 
 namespace {
 
+// Files up to this size are decoded whole, so that a damaged one is passed over like a missing
+// one; larger ones are decoded as they are read, where damage fails the read.
+constexpr std::size_t whole_body_limit = 64 * 1024;
+constexpr std::size_t sniffed_bytes = 512;
+
 std::string percent_decode(std::string_view text) {
     std::string bytes;
     bytes.reserve(text.size());
@@ -80,7 +85,7 @@ bool looks_like_html(std::string_view text) {
 }
 
 // Content recognised from the first bytes; empty when the body is not recognised.
-std::string sniff(const std::vector<std::uint8_t>& body) {
+std::string sniff(std::span<const std::uint8_t> body) {
     std::string_view text(reinterpret_cast<const char*>(body.data()), body.size());
     static const std::array<std::pair<std::string_view, std::string_view>, 9> signatures{{
         {std::string_view("\x00\x01\x00\x00", 4), "application/font-sfnt"},
@@ -128,7 +133,12 @@ std::string asset_key_for_path(std::string_view path) {
     return key_from_segments(normalised_path(path));
 }
 
-std::string content_type_for(std::string_view requested_path, const std::vector<std::uint8_t>& body) {
+std::size_t body_size(const ServedAsset& served) {
+    if (const auto* reader = std::get_if<AssetReader>(&served.body)) return reader->size();
+    return std::get<std::vector<std::uint8_t>>(served.body).size();
+}
+
+std::string content_type_for(std::string_view requested_path, std::span<const std::uint8_t> body) {
     if (requested_path.ends_with(".svg")) return "image/svg+xml";
     std::string sniffed = sniff(body);
     return sniffed.empty() ? type_from_extension(requested_path) : sniffed;
@@ -138,14 +148,24 @@ std::optional<ServedAsset> serve_asset(const AssetTable& table, std::string_view
     std::string requested = normalised_path(path);
     std::string key = key_from_segments(requested);
     for (std::string candidate : {key, key + ".html", key + "/index.html", std::string("/index.html")}) {
-        auto body = table.get(candidate);
-        if (!body) continue;
-        if (candidate.ends_with(".html")) {
-            std::string text = to_valid_utf8(std::string_view(reinterpret_cast<const char*>(body->data()), body->size()));
-            body->assign(text.begin(), text.end());
+        const AssetEntry* entry = table.find(candidate);
+        if (entry == nullptr) continue;
+        const bool document = candidate.ends_with(".html");
+        if (document || entry->size <= whole_body_limit) {
+            auto body = table.get(candidate);
+            if (!body) continue;
+            if (document) {
+                std::string text = to_valid_utf8(std::string_view(reinterpret_cast<const char*>(body->data()), body->size()));
+                body->assign(text.begin(), text.end());
+            }
+            std::string type = content_type_for(requested, *body);
+            return ServedAsset{std::move(candidate), std::move(type), std::move(*body)};
         }
-        std::string type = content_type_for(requested, *body);
-        return ServedAsset{std::move(candidate), std::move(type), std::move(*body)};
+        AssetReader reader(*entry);
+        auto head = reader.peek(sniffed_bytes);
+        if (!head) continue;
+        std::string type = content_type_for(requested, *head);
+        return ServedAsset{std::move(candidate), std::move(type), std::move(reader)};
     }
     return std::nullopt;
 }

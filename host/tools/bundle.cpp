@@ -111,7 +111,7 @@ std::vector<BundledFile> collect(const fs::path& folder, const std::vector<Extra
     std::vector<BundledFile> files;
     for (const auto& [key, source] : sources) {
         auto bytes = read_file(source);
-        files.push_back({key, source, brotli_compress(bytes),
+        files.push_back({key, source, brotli_compress(bytes), bytes.size(),
                          is_script(source) ? sha256_source(bytes) : std::string()});
     }
     return files;
@@ -145,7 +145,8 @@ void write_bundle(const fs::path& folder, const std::vector<ExtraFile>& extra, c
            << entries.str() << "\nnamespace {\n\nconst host::AssetEntry entries[] = {\n";
     for (std::size_t i = 0; i < files.size(); ++i) {
         std::string symbol = "embedded_asset_" + std::to_string(i);
-        source << "    {" << c_string(files[i].key) << ", {" << symbol << ", " << symbol << "_end}},\n";
+        source << "    {" << c_string(files[i].key) << ", {" << symbol << ", " << symbol << "_end}, "
+               << files[i].size << "},\n";
     }
     source << "};\n\nconst host::CspHash script_hashes[] = {\n" << hashes.str() << "};\n\n} // namespace\n\n";
     // A qualified name ("app::assets") puts the function into its namespace.

@@ -11,6 +11,7 @@ struct BundledFile {
     std::string key;  // "/" and the path inside the page folder
     std::filesystem::path source;
     std::vector<std::uint8_t> compressed;
+    std::size_t size;  // of the file itself
     std::string script_hash;  // "'sha256-...'" for script modules, empty otherwise
 };
 

@@ -1,7 +1,7 @@
 // Drives the real widget on the test X display: starts it in a private home, finds its
 // window, reads its X properties and takes screenshots.
 import { spawn, execFileSync } from "node:child_process";
-import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
@@ -176,4 +176,41 @@ export function closeWindow(id) {
 export function stop(run) {
   if (run.child.exitCode === null && run.child.signalCode === null) run.child.kill("SIGKILL");
   return run.exited;
+}
+
+// A hash of the window's pixels.
+const pixels = (id, name) => execFileSync("identify", ["-format", "%#", screenshot(id, name)], { encoding: "utf8" });
+
+// The page is alive when its once-a-second clock changes what the window shows.
+export async function ticking(id, name) {
+  const first = pixels(id, `${name}.png`);
+  await waitFor(() => pixels(id, `${name}-later.png`) !== first, { timeout: 10000, what: `${name}: the clock to tick` });
+  return true;
+}
+
+// The process ids of every descendant of `pid` running the WebKit web process.
+export function webProcesses(pid) {
+  const children = new Map();
+  for (const entry of readdirSync("/proc").filter((name) => /^\d+$/.test(name))) {
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
+      const parent = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+      children.set(parent, [...(children.get(parent) ?? []), Number(entry)]);
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const found = [];
+  const walk = (at) => {
+    for (const child of children.get(at) ?? []) {
+      try {
+        if (readFileSync(`/proc/${child}/cmdline`, "utf8").includes("WebKitWebProcess")) found.push(child);
+      } catch {
+        // gone meanwhile
+      }
+      walk(child);
+    }
+  };
+  walk(pid);
+  return found;
 }

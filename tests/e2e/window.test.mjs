@@ -3,26 +3,16 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
-import { copyFileSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
+import { copyFileSync, readdirSync, writeFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { join } from "node:path";
 import { createInterface } from "node:readline";
 import { pathToFileURL } from "node:url";
 import { setTimeout as sleep } from "node:timers/promises";
-import { ROOT, launch, makeHome, screenshot, stop, waitFor, waitForWindow } from "./desktop.mjs";
+import { ROOT, launch, makeHome, stop, ticking, waitFor, waitForWindow, webProcesses } from "./desktop.mjs";
 
 const DRAG_SOURCE = join(ROOT, "tests/e2e/drag-source.py");
 const xdotool = (...args) => execFileSync("xdotool", args.map(String), { encoding: "utf8" }).trim();
-
-// A hash of the window's pixels.
-const pixels = (id, name) => execFileSync("identify", ["-format", "%#", screenshot(id, name)], { encoding: "utf8" });
-
-// The page is alive when its once-a-second clock changes what the window shows.
-async function ticking(id, name) {
-  const first = pixels(id, `${name}.png`);
-  await waitFor(() => pixels(id, `${name}-later.png`) !== first, { timeout: 10000, what: `${name}: the clock to tick` });
-  return true;
-}
 
 function foreignServer() {
   const paths = [];
@@ -34,33 +24,6 @@ function foreignServer() {
   return new Promise((settle) =>
     server.listen(0, "127.0.0.1", () => settle({ server, paths, origin: `http://127.0.0.1:${server.address().port}` })),
   );
-}
-
-// The process ids of every descendant of `pid` running the WebKit web process.
-function webProcesses(pid) {
-  const children = new Map();
-  for (const entry of readdirSync("/proc").filter((name) => /^\d+$/.test(name))) {
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
-      const parent = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
-      children.set(parent, [...(children.get(parent) ?? []), Number(entry)]);
-    } catch {
-      // gone meanwhile
-    }
-  }
-  const found = [];
-  const walk = (at) => {
-    for (const child of children.get(at) ?? []) {
-      try {
-        if (readFileSync(`/proc/${child}/cmdline`, "utf8").includes("WebKitWebProcess")) found.push(child);
-      } catch {
-        // gone meanwhile
-      }
-      walk(child);
-    }
-  };
-  walk(pid);
-  return found;
 }
 
 // Drags the URI from a drag source of its own onto the middle of the window with the

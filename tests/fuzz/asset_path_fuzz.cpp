@@ -16,7 +16,7 @@ struct Table {
     std::vector<host::AssetEntry> entries;
     Table() {
         for (auto& key : keys) blobs.push_back(bundle::brotli_compress({key.begin(), key.end()}));
-        for (std::size_t i = 0; i < keys.size(); ++i) entries.push_back({keys[i], blobs[i]});
+        for (std::size_t i = 0; i < keys.size(); ++i) entries.push_back({keys[i], blobs[i], keys[i].size()});
         std::sort(entries.begin(), entries.end(), [](auto& a, auto& b) { return a.key < b.key; });
     }
 };
@@ -35,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto served = host::serve_asset(table, path);
     if (!served) std::abort();
     if (std::find(fixture.keys.begin(), fixture.keys.end(), served->key) == fixture.keys.end()) std::abort();
-    if (std::string(served->body.begin(), served->body.end()) != served->key) std::abort();
+    const auto& body = std::get<std::vector<std::uint8_t>>(served->body);
+    if (std::string(body.begin(), body.end()) != served->key) std::abort();
     return 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -8,10 +9,12 @@
 
 namespace host {
 
-// One embedded page file: its absolute key ("/src/main.js") and its Brotli stream.
+// One embedded page file: its absolute key ("/src/main.js"), its Brotli stream and the size
+// that stream decodes to.
 struct AssetEntry {
     std::string_view key;
     std::span<const std::uint8_t> stored;
+    std::size_t size;
 };
 
 enum class HashKind { Script, Style };
@@ -30,6 +33,8 @@ class AssetTable {
         : entries_(entries), global_hashes_(global_hashes) {}
 
     void setup() const {}
+    // The entry under exactly this key, or none.
+    const AssetEntry* find(std::string_view key) const;
     // The decompressed file, or nothing when the key is absent or its stream is damaged.
     std::optional<std::vector<std::uint8_t>> get(std::string_view key) const;
     std::span<const AssetEntry> iter() const { return entries_; }

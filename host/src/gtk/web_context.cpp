@@ -1,5 +1,6 @@
 #include "web_context.hpp"
 
+#include "asset_stream.hpp"
 #include "host/asset_protocol.hpp"
 #include "host/folders.hpp"
 #include "host/navigation.hpp"
@@ -9,6 +10,9 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <utility>
+#include <variant>
+#include <vector>
 
 namespace host {
 
@@ -20,27 +24,35 @@ struct PendingRequest {
     std::optional<ServedAsset> served;
 };
 
+// A whole body from memory; a larger file decoded as WebKit reads it.
+ObjectPtr<GInputStream> body_stream(ServedAsset& served) {
+    if (auto* reader = std::get_if<AssetReader>(&served.body)) {
+        return ObjectPtr<GInputStream>(asset_stream_new(std::move(*reader)));
+    }
+    auto* body = new std::vector<std::uint8_t>(std::move(std::get<std::vector<std::uint8_t>>(served.body)));
+    GlibPtr<GBytes, g_bytes_unref> bytes(g_bytes_new_with_free_func(
+        body->data(), body->size(), [](gpointer owned) { delete static_cast<std::vector<std::uint8_t>*>(owned); },
+        body));
+    return ObjectPtr<GInputStream>(g_memory_input_stream_new_from_bytes(bytes.get()));
+}
+
 void finish(WebKitURISchemeRequest* request, std::optional<ServedAsset>& served) {
     if (!served) {
         GlibPtr<GError, g_error_free> error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "asset not found"));
         webkit_uri_scheme_request_finish_error(request, error.get());
         return;
     }
-    auto* body = new std::vector<std::uint8_t>(std::move(served->body));
-    GlibPtr<GBytes, g_bytes_unref> bytes(g_bytes_new_with_free_func(
-        body->data(), body->size(), [](gpointer owned) { delete static_cast<std::vector<std::uint8_t>*>(owned); },
-        body));
-    ObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
-    ObjectPtr<WebKitURISchemeResponse> response(
-        webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes.get()))));
+    const auto length = static_cast<gint64>(body_size(*served));
+    ObjectPtr<GInputStream> stream = body_stream(*served);
+    ObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), length));
     webkit_uri_scheme_response_set_content_type(response.get(), served->mime_type.c_str());
     webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
     webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
-// Decompressing the larger files (the font takes a fifth of a second) happens on a worker
-// thread, so the page's other requests are answered meanwhile; the answer is given on the
-// main thread.
+// Finding the file and decoding its start happens on a worker thread (for the font that
+// start fills the decoder's whole window, a fifth of a second), so the page's other requests
+// are answered meanwhile; the answer is given on the main thread.
 void serve_request(WebKitURISchemeRequest* request, gpointer data) {
     const char* path = webkit_uri_scheme_request_get_path(request);
     auto* pending = new PendingRequest{static_cast<const AssetTable*>(data), path ? path : "", std::nullopt};

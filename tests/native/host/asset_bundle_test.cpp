@@ -41,7 +41,7 @@ TEST_F(BundleFolder, KeysAreAbsolutePathsInByteOrder) {
 TEST_F(BundleFolder, StreamsDecompressToTheFiles) {
     auto files = bundle::collect(root_);
     AssetFixture fixture;
-    for (auto& file : files) fixture.add_stored(file.key, file.compressed);
+    for (auto& file : files) fixture.add_stored(file.key, file.compressed, file.size);
     auto table = fixture.table();
     auto font = table.get("/assets/deep/font.ttf");
     ASSERT_TRUE(font.has_value());
@@ -75,7 +75,7 @@ TEST_F(BundleFolder, ExtraFilesJoinTheFolderUnderTheirKeys) {
     EXPECT_EQ(keys, (std::vector<std::string>{"/assets/built.ttf", "/assets/deep/font.ttf", "/index.html",
                                               "/src/a.mjs", "/src/b.js", "/styles/x.css"}));
     AssetFixture fixture;
-    fixture.add_stored(files[0].key, files[0].compressed);
+    fixture.add_stored(files[0].key, files[0].compressed, files[0].size);
     auto stored = fixture.table().get("/assets/built.ttf");
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(std::string(stored->begin(), stored->end()), "built");

@@ -12,16 +12,18 @@
 class AssetFixture {
   public:
     AssetFixture& add(std::string key, const std::string& content) {
-        return add_stored(std::move(key), bundle::brotli_compress({content.begin(), content.end()}));
+        return add_stored(std::move(key), bundle::brotli_compress({content.begin(), content.end()}), content.size());
     }
-    AssetFixture& add_stored(std::string key, std::vector<std::uint8_t> stored) {
+    // A stream under a key, recorded as decoding to `size` bytes.
+    AssetFixture& add_stored(std::string key, std::vector<std::uint8_t> stored, std::size_t size) {
         keys_.push_back(std::move(key));
         blobs_.push_back(std::move(stored));
+        sizes_.push_back(size);
         return *this;
     }
     host::AssetTable table() {
         entries_.clear();
-        for (std::size_t i = 0; i < keys_.size(); ++i) entries_.push_back({keys_[i], blobs_[i]});
+        for (std::size_t i = 0; i < keys_.size(); ++i) entries_.push_back({keys_[i], blobs_[i], sizes_[i]});
         std::sort(entries_.begin(), entries_.end(), [](auto& a, auto& b) { return a.key < b.key; });
         return host::AssetTable(entries_, hashes_);
     }
@@ -30,5 +32,6 @@ class AssetFixture {
   private:
     std::deque<std::string> keys_;
     std::deque<std::vector<std::uint8_t>> blobs_;
+    std::vector<std::size_t> sizes_;
     std::vector<host::AssetEntry> entries_;
 };

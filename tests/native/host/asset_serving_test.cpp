@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
 namespace {
 
 const std::string document = "<!DOCTYPE html>\n<html><body>page</body></html>\n";
@@ -72,8 +77,8 @@ void PrintTo(const TypeCase& c, std::ostream* out) { *out << '"' << c.path << '"
 class ContentType : public testing::TestWithParam<TypeCase> {};
 
 TEST_P(ContentType, BodyThenExtensionDecides) {
-    const auto& body = GetParam().body;
-    EXPECT_EQ(host::content_type_for(GetParam().path, {body.begin(), body.end()}), GetParam().type);
+    const std::vector<std::uint8_t> body(GetParam().body.begin(), GetParam().body.end());
+    EXPECT_EQ(host::content_type_for(GetParam().path, body), GetParam().type);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -101,16 +106,80 @@ TEST(AssetTable, DamagedStreamsGiveNothingAndFallBackToTheDocument) {
     trailing.push_back(0x42);
     AssetFixture fixture;
     fixture.add("/index.html", document)
-        .add_stored("/garbage.js", {0xde, 0xad, 0xbe, 0xef, 0x00, 0x11})
-        .add_stored("/truncated.js", truncated)
-        .add_stored("/trailing.js", trailing)
-        .add_stored("/empty.js", {});
+        .add_stored("/garbage.js", {0xde, 0xad, 0xbe, 0xef, 0x00, 0x11}, 5000)
+        .add_stored("/truncated.js", truncated, 5000)
+        .add_stored("/trailing.js", trailing, 5000)
+        .add_stored("/shorter.js", whole, 5001)
+        .add_stored("/longer.js", whole, 4999)
+        .add_stored("/empty.js", {}, 0);
     auto table = fixture.table();
-    for (auto key : {"/garbage.js", "/truncated.js", "/trailing.js", "/empty.js"}) {
+    for (auto key : {"/garbage.js", "/truncated.js", "/trailing.js", "/shorter.js", "/longer.js", "/empty.js"}) {
         EXPECT_FALSE(table.get(key).has_value()) << key;
         auto served = host::serve_asset(table, key);
         ASSERT_TRUE(served.has_value());
         EXPECT_EQ(served->key, "/index.html") << key;
+    }
+}
+
+// Bytes that compress poorly enough to span several of the decoder's blocks.
+std::string large_file(std::string_view start, std::size_t size) {
+    std::string bytes(start);
+    for (std::uint32_t state = 1; bytes.size() < size;) {
+        state = state * 1103515245u + 12345u;
+        bytes.push_back(static_cast<char>('a' + (state >> 16) % 23));
+    }
+    return bytes;
+}
+
+// Everything a reader gives, read `piece` bytes at a time; nothing when a read fails.
+std::optional<std::string> read_all(host::AssetReader& reader, std::size_t piece) {
+    std::string read;
+    std::vector<std::uint8_t> buffer(piece);
+    for (;;) {
+        auto got = reader.read(buffer);
+        if (!got) return std::nullopt;
+        if (*got == 0) return read;
+        read.append(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(*got));
+    }
+}
+
+TEST(AssetTable, LargeFilesAreDecodedAsTheyAreRead) {
+    const std::string font = large_file(font_start, 300 * 1024);
+    AssetFixture fixture;
+    fixture.add("/index.html", document).add("/assets/NotoSansKR-VF-v1.ttf", font);
+    auto served = host::serve_asset(fixture.table(), "/assets/NotoSansKR-VF-v1.ttf");
+    ASSERT_TRUE(served.has_value());
+    EXPECT_EQ(served->mime_type, "application/font-sfnt");
+    auto* reader = std::get_if<host::AssetReader>(&served->body);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->size(), font.size());
+    EXPECT_EQ(read_all(*reader, 8192), font);
+}
+
+// Damage the decoder meets while it fills its window falls back to the document; damage
+// further on fails the read.
+TEST(AssetTable, LargeDamagedFilesAreNeverServedWhole) {
+    const std::string content = large_file("export const data = '", 300 * 1024);
+    auto whole = bundle::brotli_compress({content.begin(), content.end()});
+    auto truncated = std::vector<std::uint8_t>(whole.begin(), whole.end() - 16);
+    auto trailing = whole;
+    trailing.push_back(0x42);
+    AssetFixture fixture;
+    fixture.add("/index.html", document)
+        .add_stored("/truncated.js", truncated, content.size())
+        .add_stored("/trailing.js", trailing, content.size())
+        .add_stored("/shorter.js", whole, content.size() + 1)
+        .add_stored("/longer.js", whole, content.size() - 1);
+    auto table = fixture.table();
+    for (auto key : {"/truncated.js", "/trailing.js", "/shorter.js", "/longer.js"}) {
+        auto served = host::serve_asset(table, key);
+        ASSERT_TRUE(served.has_value());
+        if (auto* reader = std::get_if<host::AssetReader>(&served->body)) {
+            EXPECT_EQ(served->key, key);
+            EXPECT_EQ(read_all(*reader, 4096), std::nullopt) << key;
+        } else {
+            EXPECT_EQ(served->key, "/index.html") << key;
+        }
     }
 }
 
@@ -135,7 +204,8 @@ TEST(AssetTable, DocumentsAreServedAsValidText) {
     fixture.add("/index.html", "<html>\xff</html>");
     auto served = host::serve_asset(fixture.table(), "/");
     ASSERT_TRUE(served.has_value());
-    EXPECT_EQ(std::string(served->body.begin(), served->body.end()), "<html>\xEF\xBF\xBD</html>");
+    const auto& body = std::get<std::vector<std::uint8_t>>(served->body);
+    EXPECT_EQ(std::string(body.begin(), body.end()), "<html>\xEF\xBF\xBD</html>");
 }
 
 TEST(AssetTable, HashesForTheDocumentAreTheGlobalListInOrder) {

@@ -169,7 +169,7 @@ void Runtime::on_web_process_ended(WebKitWebView* webview) {
     if (web_process_endings_.exceeded_after_ending(RestartLimit::Clock::now())) {
         std::fprintf(stderr, "the web process ended %zu times within a minute; giving up\n", web_process_ending_limit);
         std::fflush(stderr);
-        (void)request_exit(101);
+        (void)request_exit(101); // cannot fail: the loop has not ended (checked above)
         return;
     }
     webkit_web_view_reload(webview);
@@ -177,7 +177,8 @@ void Runtime::on_web_process_ended(WebKitWebView* webview) {
 
 void Runtime::forget_window(const std::string& label) {
     windows_.erase(label);
-    if (windows_.empty()) request_exit(0);
+    // A window closes inside the running loop, so the request cannot fail.
+    if (windows_.empty()) (void)request_exit(0);
 }
 
 WebKitWebView* Runtime::webview_of(std::string_view label) const {

@@ -49,6 +49,12 @@ const failures = [
     window: false,
   },
   {
+    road: "the kernel gives no random bytes for the page bridge's key",
+    env: { LD_PRELOAD: FAULT_LIBRARY, FAULT: "getrandom" },
+    message: "error while running brelloctuvvick: cannot make the page bridge's key: Function not implemented (os error 38)",
+    window: false,
+  },
+  {
     road: "the configured tray icon cannot be made",
     env: { LD_PRELOAD: FAULT_LIBRARY, FAULT: "tray-1" },
     message: "error while running brelloctuvvick: failed to create tray icon main",

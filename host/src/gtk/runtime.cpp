@@ -6,6 +6,7 @@
 #include "object_ptr.hpp"
 #include "page_guard.hpp"
 #include "pixbuf.hpp"
+#include "run_key.hpp"
 #include "tray_area.hpp"
 #include "web_context.hpp"
 
@@ -79,7 +80,9 @@ Status Runtime::build() {
         modules_.emplace(plugin.name, [](const std::string&, CommandRequest&&) { return false; });
     }
 
-    bridge_ = std::make_unique<Bridge>(*this);
+    auto key = make_run_key();
+    if (!key) return failure(key.error());
+    bridge_ = std::make_unique<Bridge>(*this, std::move(key.value()));
     g_idle_add_full(G_PRIORITY_DEFAULT_IDLE,
                     [](gpointer self) {
                         static_cast<Runtime*>(self)->on_first_ready();

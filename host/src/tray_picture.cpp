@@ -23,14 +23,18 @@ void rounded_square(cairo_t* cairo, double from, double side, double radius) {
     cairo_close_path(cairo);
 }
 
-Colour opposite_shade(Colour colour) {
+Color opposite_shade(Color colour) {
     const double luminance = 0.2126 * colour.red + 0.7152 * colour.green + 0.0722 * colour.blue;
-    return luminance < 0.5 ? Colour{1, 1, 1} : Colour{0, 0, 0};
+    return luminance < 127.5 ? Color{255, 255, 255} : Color{0, 0, 0};
+}
+
+void set_source(cairo_t* cairo, Color colour, double alpha) {
+    cairo_set_source_rgba(cairo, colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0, alpha);
 }
 
 } // namespace
 
-Picture placeholder_picture(std::uint32_t size, Colour outline) {
+Picture placeholder_picture(std::uint32_t size, Color outline) {
     const int side = static_cast<int>(size);
     Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, side), cairo_surface_destroy);
     Context cairo(cairo_create(surface.get()), cairo_destroy);
@@ -38,10 +42,9 @@ Picture placeholder_picture(std::uint32_t size, Colour outline) {
     const double line = std::max(1.5, size / 10.0);
     const double margin = size / 8.0 + line / 2;
     rounded_square(cairo.get(), margin, size - 2 * margin, size / 6.0);
-    const Colour fill = opposite_shade(outline);
-    cairo_set_source_rgba(cairo.get(), fill.red, fill.green, fill.blue, 0.85);
+    set_source(cairo.get(), opposite_shade(outline), 0.85);
     cairo_fill_preserve(cairo.get());
-    cairo_set_source_rgb(cairo.get(), outline.red, outline.green, outline.blue);
+    set_source(cairo.get(), outline, 1);
     cairo_set_line_width(cairo.get(), line);
     cairo_stroke(cairo.get());
     cairo_surface_flush(surface.get());

@@ -1,18 +1,12 @@
 #pragma once
 
+#include "host/color.hpp"
 #include "host/image.hpp"
 
 #include <cstdint>
 #include <vector>
 
 namespace host {
-
-// A colour with its channels from 0 to 1.
-struct Colour {
-    double red = 0;
-    double green = 0;
-    double blue = 0;
-};
 
 // A picture that owns its RGBA pixels.
 struct Picture {
@@ -24,7 +18,7 @@ struct Picture {
 
 // What a tray icon without a picture shows: a rounded square outlined in `outline` and
 // filled with the opposite shade, so that it stands out on light and dark panels alike.
-Picture placeholder_picture(std::uint32_t size, Colour outline);
+Picture placeholder_picture(std::uint32_t size, Color outline);
 
 // The pixels as StatusNotifierItem icons carry them: one 32-bit ARGB word per pixel,
 // most significant byte first, alpha not premultiplied.

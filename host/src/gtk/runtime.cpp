@@ -189,12 +189,12 @@ WebKitWebView* Runtime::webview_of(std::string_view label) const {
     return found == windows_.end() ? nullptr : found->second.webview;
 }
 
-std::optional<WebviewWindow> Runtime::get_webview_window(std::string_view label) const {
+std::optional<WebviewWindow> Runtime::get_webview_window(std::string_view label) {
     if (!windows_.contains(label)) return std::nullopt;
     return WebviewWindow(this, std::string(label));
 }
 
-Status Runtime::apply(std::string_view label, WindowOperation operation) const {
+Status Runtime::apply(std::string_view label, WindowOperation operation) {
     auto found = windows_.find(label);
     if (found == windows_.end()) return failure("window not found");
     GtkWindow* window = found->second.window;
@@ -218,7 +218,7 @@ Status Runtime::apply(std::string_view label, WindowOperation operation) const {
 
 Expected<TrayIcon> Runtime::add_tray_icon(TrayIconBuilder::Attributes attributes) { return tray_->add(std::move(attributes)); }
 
-Status Runtime::request_exit(int status) const {
+Status Runtime::request_exit(int status) {
     if (loop_ended_ || loop_ == nullptr) return failure("the event loop has ended");
     exit_status_ = status;
     exit_requested_ = true;
@@ -226,7 +226,7 @@ Status Runtime::request_exit(int status) const {
     return success();
 }
 
-void Runtime::cleanup_before_exit() const {
+void Runtime::cleanup_before_exit() {
     tray_->remove_all();
     for (const auto& [label, entry] : windows_) gtk_widget_hide(GTK_WIDGET(entry.window));
 }

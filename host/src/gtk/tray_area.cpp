@@ -6,6 +6,8 @@
 
 #include <gtk/gtk.h>
 
+#include <cmath>
+
 namespace host {
 
 namespace {
@@ -128,7 +130,8 @@ Picture themed_placeholder(unsigned size) {
     gtk_style_context_set_path(style.get(), path.get());
     GdkRGBA foreground;
     gtk_style_context_get_color(style.get(), GTK_STATE_FLAG_NORMAL, &foreground);
-    return placeholder_picture(size, Colour{foreground.red, foreground.green, foreground.blue});
+    const auto byte = [](double channel) { return static_cast<std::uint8_t>(std::lround(channel * 255)); };
+    return placeholder_picture(size, Color{byte(foreground.red), byte(foreground.green), byte(foreground.blue)});
 }
 
 } // namespace host

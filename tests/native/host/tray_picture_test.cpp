@@ -6,7 +6,7 @@
 
 namespace {
 
-using host::Colour;
+using host::Color;
 
 std::array<std::uint8_t, 4> pixel(const host::Picture& picture, std::uint32_t x, std::uint32_t y) {
     const auto* at = &picture.rgba[(std::size_t{y} * picture.width + x) * 4];
@@ -15,8 +15,7 @@ std::array<std::uint8_t, 4> pixel(const host::Picture& picture, std::uint32_t x,
 
 struct PlaceholderCase {
     std::uint32_t size;
-    Colour outline;
-    std::array<std::uint8_t, 3> outline_rgb;
+    Color outline;
     std::uint8_t fill_shade;
 };
 
@@ -42,8 +41,8 @@ TEST_P(Placeholder, IsAnOutlinedSquareThatShowsOnAnyPanel) {
         for (std::uint32_t x = 0; x < param.size; ++x) {
             const auto p = pixel(picture, x, y);
             const auto near = [](std::uint8_t a, std::uint8_t b) { return a + 2 >= b && b + 2 >= a; };
-            if (p[3] == 255 && near(p[0], param.outline_rgb[0]) && near(p[1], param.outline_rgb[1]) &&
-                near(p[2], param.outline_rgb[2])) {
+            if (p[3] == 255 && near(p[0], param.outline.red) && near(p[1], param.outline.green) &&
+                near(p[2], param.outline.blue)) {
                 ++outline;
             }
         }
@@ -52,10 +51,10 @@ TEST_P(Placeholder, IsAnOutlinedSquareThatShowsOnAnyPanel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, Placeholder,
-                         testing::Values(PlaceholderCase{16, {0, 0, 0}, {0, 0, 0}, 255},
-                                         PlaceholderCase{22, {1, 1, 1}, {255, 255, 255}, 0},
-                                         PlaceholderCase{24, {0.18, 0.2, 0.21}, {46, 51, 54}, 255},
-                                         PlaceholderCase{48, {0.9, 0.9, 0.9}, {230, 230, 230}, 0}));
+                         testing::Values(PlaceholderCase{16, {0, 0, 0}, 255},
+                                         PlaceholderCase{22, {255, 255, 255}, 0},
+                                         PlaceholderCase{24, {46, 51, 54}, 255},
+                                         PlaceholderCase{48, {230, 230, 230}, 0}));
 
 TEST(Argb32BigEndian, PutsAlphaFirstAndKeepsTheChannelsUnscaled) {
     const std::uint8_t rgba[] = {0x11, 0x22, 0x33, 0x44, 0xaa, 0xbb, 0xcc, 0xff};

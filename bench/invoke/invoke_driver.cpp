@@ -43,7 +43,7 @@ bool dispatch(host::CommandRequest&& request) {
     const auto* timed = std::get_if<nlohmann::json>(&request.payload);
     print_report(timed ? *timed : nlohmann::json::object());
     request.responder.resolve(nullptr);
-    (void)request.app->request_exit(0);
+    (void)request.app->request_exit(0); // cannot fail: commands run inside the loop
     return true;
 }
 

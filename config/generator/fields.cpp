@@ -1,6 +1,7 @@
 #include "fields.hpp"
 
 #include "cpp_text.hpp"
+#include "honoured_fields.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -152,8 +153,28 @@ std::string expression(const Field& field, const json& value, const std::string&
     fail(where, "only null is supported here");
 }
 
-Field flag(std::string_view key, std::string_view member) {
-    return {key, member, K::Bool};
+// "app.windows[0].width" -> "app.windows.width"
+std::string without_indexes(const std::string& place) {
+    std::string path;
+    bool in_index = false;
+    for (char c : place) {
+        if (c == '[' || c == ']') {
+            in_index = c == '[';
+        } else if (!in_index) {
+            path += c;
+        }
+    }
+    return path;
+}
+
+void require_host_default(const Field& field, const json& value, const std::string& place) {
+    if (ignored_by_host(without_indexes(place)) && value != field.host_default) {
+        fail(place, "this host does not support this field; leave it at " + field.host_default.dump());
+    }
+}
+
+Field flag(std::string_view key, std::string_view member, bool host_default) {
+    return {key, member, K::Bool, false, {}, {}, host_default};
 }
 Field optional_field(std::string_view key, std::string_view member, ValueKind kind) {
     return {key, member, kind, true};
@@ -192,6 +213,7 @@ void write_assignments(std::ostream& out, const json& object, const std::vector<
         if (field.kind == K::Object) {
             write_assignments(out, value, field.fields, member, place);
         } else {
+            require_host_default(field, value, place);
             out << "    " << member << " = " << expression(field, value, place) << ";\n";
         }
     }
@@ -199,42 +221,42 @@ void write_assignments(std::ostream& out, const json& object, const std::vector<
 
 const std::vector<Field> window_fields = {
     {"label", "label", K::Text},
-    flag("create", "create"),
+    flag("create", "create", true),
     {"url", "url", K::Text},
     {"title", "title", K::Text},
     {"width", "width", K::Number},
     {"height", "height", K::Number},
     optional_field("minWidth", "min_width", K::Number),
     optional_field("minHeight", "min_height", K::Number),
-    flag("resizable", "resizable"),
-    flag("alwaysOnTop", "always_on_top"),
-    flag("dragDropEnabled", "drag_drop_enabled"),
-    flag("maximizable", "maximizable"),
-    flag("minimizable", "minimizable"),
-    flag("closable", "closable"),
-    flag("focus", "focus"),
-    flag("focusable", "focusable"),
-    flag("visible", "visible"),
-    flag("decorations", "decorations"),
-    flag("shadow", "shadow"),
-    flag("allowLinkPreview", "allow_link_preview"),
-    flag("generalAutofillEnabled", "general_autofill_enabled"),
-    flag("center", "center"),
-    flag("fullscreen", "fullscreen"),
-    flag("transparent", "transparent"),
-    flag("maximized", "maximized"),
-    flag("alwaysOnBottom", "always_on_bottom"),
-    flag("visibleOnAllWorkspaces", "visible_on_all_workspaces"),
-    flag("contentProtected", "content_protected"),
-    flag("skipTaskbar", "skip_taskbar"),
-    flag("hiddenTitle", "hidden_title"),
-    flag("acceptFirstMouse", "accept_first_mouse"),
-    flag("incognito", "incognito"),
-    flag("zoomHotkeysEnabled", "zoom_hotkeys_enabled"),
-    flag("browserExtensionsEnabled", "browser_extensions_enabled"),
-    flag("useHttpsScheme", "use_https_scheme"),
-    flag("javascriptDisabled", "javascript_disabled"),
-    flag("disableInputAccessoryView", "disable_input_accessory_view"),
+    flag("resizable", "resizable", true),
+    flag("alwaysOnTop", "always_on_top", false),
+    flag("dragDropEnabled", "drag_drop_enabled", true),
+    flag("maximizable", "maximizable", true),
+    flag("minimizable", "minimizable", true),
+    flag("closable", "closable", true),
+    flag("focus", "focus", true),
+    flag("focusable", "focusable", true),
+    flag("visible", "visible", true),
+    flag("decorations", "decorations", true),
+    flag("shadow", "shadow", true),
+    flag("allowLinkPreview", "allow_link_preview", true),
+    flag("generalAutofillEnabled", "general_autofill_enabled", true),
+    flag("center", "center", false),
+    flag("fullscreen", "fullscreen", false),
+    flag("transparent", "transparent", false),
+    flag("maximized", "maximized", false),
+    flag("alwaysOnBottom", "always_on_bottom", false),
+    flag("visibleOnAllWorkspaces", "visible_on_all_workspaces", false),
+    flag("contentProtected", "content_protected", false),
+    flag("skipTaskbar", "skip_taskbar", false),
+    flag("hiddenTitle", "hidden_title", false),
+    flag("acceptFirstMouse", "accept_first_mouse", false),
+    flag("incognito", "incognito", false),
+    flag("zoomHotkeysEnabled", "zoom_hotkeys_enabled", false),
+    flag("browserExtensionsEnabled", "browser_extensions_enabled", false),
+    flag("useHttpsScheme", "use_https_scheme", false),
+    flag("javascriptDisabled", "javascript_disabled", false),
+    flag("disableInputAccessoryView", "disable_input_accessory_view", false),
     optional_field("x", "x", K::Number),
     optional_field("y", "y", K::Number),
     optional_field("maxWidth", "max_width", K::Number),
@@ -273,34 +295,40 @@ const std::vector<Field> window_fields = {
      false,
      {{"visible", "host::TitleBarStyle::Visible"},
       {"transparent", "host::TitleBarStyle::Transparent"},
-      {"overlay", "host::TitleBarStyle::Overlay"}}},
+      {"overlay", "host::TitleBarStyle::Overlay"}},
+     {},
+     "visible"},
     {"scrollBarStyle",
      "scroll_bar_style",
      K::Enum,
      false,
      {{"default", "host::ScrollBarStyle::Default"},
-      {"fluentOverlay", "host::ScrollBarStyle::FluentOverlay"}}},
+      {"fluentOverlay", "host::ScrollBarStyle::FluentOverlay"}},
+     {},
+     "default"},
 };
 
 const std::vector<Field> security_fields = {
     optional_field("csp", "csp", K::Text),
     optional_field("devCsp", "dev_csp", K::Text),
     optional_field("headers", "headers", K::TextMap),
-    {"capabilities", "capabilities", K::TextList},
+    {"capabilities", "capabilities", K::TextList, false, {}, {}, json::array()},
     {"assetProtocol",
      "asset_protocol",
      K::Object,
      false,
      {},
-     {flag("enable", "enable"), {"scope", "scope", K::TextList}}},
+     {flag("enable", "enable", false), {"scope", "scope", K::TextList, false, {}, {}, json::array()}}},
     {"pattern",
      "pattern",
      K::Enum,
      false,
      {{"brownfield", "host::PagePattern::Brownfield"},
-      {"isolation", "host::PagePattern::Isolation"}}},
-    flag("freezePrototype", "freeze_prototype"),
-    flag("disableCspModification", "disable_csp_modification"),
+      {"isolation", "host::PagePattern::Isolation"}},
+     {},
+     "brownfield"},
+    flag("freezePrototype", "freeze_prototype", false),
+    flag("disableCspModification", "disable_csp_modification", false),
 };
 
 const std::vector<Field> tray_fields = {
@@ -308,13 +336,13 @@ const std::vector<Field> tray_fields = {
     optional_field("id", "id", K::Text),
     optional_field("title", "title", K::Text),
     optional_field("tooltip", "tooltip", K::Text),
-    flag("iconAsTemplate", "icon_as_template"),
-    flag("menuOnLeftClick", "menu_on_left_click"),
-    flag("showMenuOnLeftClick", "show_menu_on_left_click"),
+    flag("iconAsTemplate", "icon_as_template", false),
+    flag("menuOnLeftClick", "menu_on_left_click", true),
+    flag("showMenuOnLeftClick", "show_menu_on_left_click", true),
 };
 
 const std::vector<Field> packaging_fields = {
-    flag("active", "active"),
+    flag("active", "active", false),
     {"targets", "targets", K::TextList},
     optional_field("publisher", "publisher", K::Text),
     {"icon", "icon", K::TextList},

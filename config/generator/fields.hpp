@@ -33,6 +33,8 @@ struct Field {
     std::vector<std::pair<std::string_view, std::string_view>> enumerators = {};
     // Object: the nested record's fields.
     std::vector<Field> fields = {};
+    // The host's own value, the only one a field that this host does not honour may have.
+    nlohmann::json host_default = nullptr;
 };
 
 extern const std::vector<Field> window_fields;

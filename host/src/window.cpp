@@ -2,10 +2,10 @@
 
 namespace host {
 
-Status WebviewWindow::show() const { return app_->apply(label_, WindowOperation::Show); }
-Status WebviewWindow::hide() const { return app_->apply(label_, WindowOperation::Hide); }
-Status WebviewWindow::set_focus() const { return app_->apply(label_, WindowOperation::Focus); }
-Status WebviewWindow::set_always_on_top(bool enabled) const {
+Status WebviewWindow::show() { return app_->apply(label_, WindowOperation::Show); }
+Status WebviewWindow::hide() { return app_->apply(label_, WindowOperation::Hide); }
+Status WebviewWindow::set_focus() { return app_->apply(label_, WindowOperation::Focus); }
+Status WebviewWindow::set_always_on_top(bool enabled) {
     return app_->apply(label_, enabled ? WindowOperation::AlwaysOnTop : WindowOperation::NotOnTop);
 }
 

@@ -24,7 +24,7 @@ host::Status save_daily_stats(const host::AppHandle& app, const nlohmann::json& 
 host::Expected<std::string> save_report_png(const host::AppHandle& app, std::string_view data_url,
                                             std::string_view filename);
 
-host::Status set_always_on_top(const host::AppHandle& app, bool enabled);
+host::Status set_always_on_top(host::AppHandle& app, bool enabled);
 
 using RevealAnswer = std::function<void(host::Status)>;
 

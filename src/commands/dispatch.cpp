@@ -41,7 +41,7 @@ Answer save_record(const host::CommandRequest& request, std::string_view key,
 }
 
 Answer run(Command command, const host::CommandRequest& request) {
-    const host::AppHandle& app = *request.app;
+    host::AppHandle& app = *request.app;
     const auto& payload = request.payload;
     const std::string& name = request.name;
     switch (command) {

@@ -2,7 +2,7 @@
 
 namespace brelloc {
 
-host::Status set_always_on_top(const host::AppHandle& app, bool enabled) {
+host::Status set_always_on_top(host::AppHandle& app, bool enabled) {
     auto window = app.get_webview_window("main");
     if (!window) {
         return host::success();

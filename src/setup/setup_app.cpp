@@ -9,6 +9,7 @@ host::Status setup_app(host::AppHandle& app) {
         return tray;
     }
     if (auto window = app.get_webview_window("main")) {
+        // The window is configured on top already; this only makes sure of it.
         (void)window->set_always_on_top(true);
     }
     return host::success();

@@ -2,16 +2,17 @@
 
 namespace brelloc {
 
-void show_main_window(const host::AppHandle& app) {
+void show_main_window(host::AppHandle& app) {
     auto window = app.get_webview_window("main");
     if (!window) return;
+    // The tray has no one to tell of a failure: the window simply stays as it was.
     (void)window->show();
     (void)window->set_focus();
 }
 
-void hide_main_window(const host::AppHandle& app) {
+void hide_main_window(host::AppHandle& app) {
     if (auto window = app.get_webview_window("main")) {
-        (void)window->hide();
+        (void)window->hide(); // as for showing, a failure leaves the window as it was
     }
 }
 

@@ -6,7 +6,7 @@ namespace brelloc {
 
 // Show (then focus) and hide the window "main"; both do nothing without it and ignore
 // failures.
-void show_main_window(const host::AppHandle& app);
-void hide_main_window(const host::AppHandle& app);
+void show_main_window(host::AppHandle& app);
+void hide_main_window(host::AppHandle& app);
 
 } // namespace brelloc

@@ -41,12 +41,21 @@ const failures = [
     env: { LD_PRELOAD: FAULT_LIBRARY, FAULT: "context-thread" },
     message: "unable to create thread with 8MiB stack: Resource temporarily unavailable (os error 11)",
     window: false,
+    reportedByRun: true,
   },
   {
     road: "the host cannot start without a display",
     env: { DISPLAY: ":9999" },
     message: "error while running brelloctuvvick: ",
     window: false,
+    reportedByRun: true,
+  },
+  {
+    road: "the kernel gives no random bytes for the page bridge's key",
+    env: { LD_PRELOAD: FAULT_LIBRARY, FAULT: "getrandom" },
+    message: "error while running brelloctuvvick: cannot make the page bridge's key: Function not implemented (os error 38)",
+    window: false,
+    reportedByRun: true,
   },
   {
     road: "the configured tray icon cannot be made",
@@ -69,6 +78,9 @@ for (const failure of failures) {
     const ended = await run.exited;
     assert.equal(ended.code, 101, ended.stderr);
     assert.ok(ended.stderr.includes(failure.message), ended.stderr);
+    if (failure.reportedByRun) {
+      assert.match(ended.stderr, /^thread 'main' failed at src\/lib\/run\.cpp:\d+:$/m, "the place is named from the project's root");
+    }
     if (!failure.window) assert.deepEqual(findWindows(run.child.pid), []);
   });
 }

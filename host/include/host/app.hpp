@@ -19,15 +19,15 @@ class AppHandle;
 // A top-level window with its one web view, both named by the window's label.
 class WebviewWindow {
   public:
-    WebviewWindow(const AppHandle* app, std::string label) : app_(app), label_(std::move(label)) {}
+    WebviewWindow(AppHandle* app, std::string label) : app_(app), label_(std::move(label)) {}
     const std::string& label() const { return label_; }
-    Status show() const;
-    Status hide() const;
-    Status set_focus() const;
-    Status set_always_on_top(bool enabled) const;
+    Status show();
+    Status hide();
+    Status set_focus();
+    Status set_always_on_top(bool enabled);
 
   private:
-    const AppHandle* app_;
+    AppHandle* app_;
     std::string label_;
 };
 
@@ -38,11 +38,11 @@ enum class WindowOperation { Show, Hide, Focus, AlwaysOnTop, NotOnTop };
 class AppHandle {
   public:
     virtual ~AppHandle() = default;
-    virtual std::optional<WebviewWindow> get_webview_window(std::string_view label) const = 0;
-    virtual Status apply(std::string_view window_label, WindowOperation operation) const = 0;
+    virtual std::optional<WebviewWindow> get_webview_window(std::string_view label) = 0;
+    virtual Status apply(std::string_view window_label, WindowOperation operation) = 0;
     // Queues an exit with this status; fails only once the loop has ended.
-    virtual Status request_exit(int status) const = 0;
-    virtual void cleanup_before_exit() const = 0;
+    virtual Status request_exit(int status) = 0;
+    virtual void cleanup_before_exit() = 0;
     virtual const ApplicationContext& context() const = 0;
     // Puts an icon in the notification area; its handlers live as long as the application.
     virtual Expected<TrayIcon> add_tray_icon(TrayIconBuilder::Attributes attributes) = 0;

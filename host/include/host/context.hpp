@@ -2,6 +2,7 @@
 
 #include "host/acl.hpp"
 #include "host/assets.hpp"
+#include "host/color.hpp"
 #include "host/image.hpp"
 
 #include <array>
@@ -45,14 +46,6 @@ struct LogicalSize {
     double width = 0;
     double height = 0;
     bool operator==(const LogicalSize&) const = default;
-};
-
-struct Color {
-    std::uint8_t red = 0;
-    std::uint8_t green = 0;
-    std::uint8_t blue = 0;
-    std::uint8_t alpha = 255;
-    bool operator==(const Color&) const = default;
 };
 
 enum class Theme { Light, Dark };

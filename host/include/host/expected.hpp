@@ -6,8 +6,9 @@
 
 namespace host {
 
-// A value or the display text of what went wrong.
-template <class T> class Expected {
+// A value or the display text of what went wrong. Dropping one unread is an error: a caller
+// that means to ignore a failure says so.
+template <class T> class [[nodiscard]] Expected {
   public:
     Expected(T value) : state_(std::in_place_index<0>, std::move(value)) {}
     static Expected failure(std::string text) {

@@ -8,10 +8,6 @@
 #include "page_guard.hpp"
 #include "runtime.hpp"
 
-#include <sys/random.h>
-
-#include <array>
-#include <cstdio>
 #include <memory>
 #include <optional>
 
@@ -65,23 +61,6 @@ constexpr std::string_view bridge_script = R"JS((() => {
   });
 })();)JS";
 
-// 128 bits from the kernel's random source, as hex.
-std::string make_run_key() {
-    std::array<unsigned char, 16> bytes{};
-    std::size_t filled = 0;
-    while (filled < bytes.size()) {
-        ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
-        if (got > 0) filled += static_cast<std::size_t>(got);
-    }
-    std::string hex;
-    for (unsigned char byte : bytes) {
-        char pair[3];
-        std::snprintf(pair, sizeof pair, "%02x", byte);
-        hex += pair;
-    }
-    return hex;
-}
-
 bool same_key(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     unsigned char difference = 0;
@@ -128,7 +107,7 @@ void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result
 
 } // namespace
 
-Bridge::Bridge(Runtime& runtime) : runtime_(runtime), key_(make_run_key()) {
+Bridge::Bridge(Runtime& runtime, std::string key) : runtime_(runtime), key_(std::move(key)) {
     script_ = std::string(bridge_script);
     auto fill_in = [this](std::string_view marker, const std::string& text) {
         script_.replace(script_.find(marker), marker.size(), text);

@@ -13,7 +13,8 @@ class Runtime;
 // pages, whose core.invoke(name, args) posts the command with this run's key.
 class Bridge {
   public:
-    explicit Bridge(Runtime& runtime);
+    // `key` is this run's secret (make_run_key).
+    Bridge(Runtime& runtime, std::string key);
 
     // Readies a web view's content manager before its first page loads.
     void attach(WebKitUserContentManager* manager, const std::string& window_label);

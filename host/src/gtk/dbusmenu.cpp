@@ -1,6 +1,6 @@
 #include "dbusmenu.hpp"
 
-#include "dbus_menu.hpp"
+#include "menu_layout.hpp"
 
 namespace host {
 
@@ -111,7 +111,7 @@ void DbusMenuObject::on_call(GDBusConnection*, const gchar*, const gchar*, const
         GVariant* names_given = nullptr;
         g_variant_get(parameters, "(ii@as)", &parent, &depth, &names_given);
         const GlibPtr<GVariant, g_variant_unref> names(names_given);
-        GVariant* layout = dbus_menu::layout(menu, parent, depth, strings_of(names.get()));
+        GVariant* layout = menu_layout::layout(menu, parent, depth, strings_of(names.get()));
         if (layout == nullptr) return unknown_item(invocation, parent);
         g_dbus_method_invocation_return_value(invocation, g_variant_new("(u@(ia{sv}av))", revision, layout));
     } else if (name == "GetGroupProperties") {
@@ -126,7 +126,7 @@ void DbusMenuObject::on_call(GDBusConnection*, const gchar*, const gchar*, const
         std::int32_t id = 0;
         g_variant_iter_init(&iter, ids.get());
         while (g_variant_iter_next(&iter, "i", &id)) {
-            if (GVariant* properties = dbus_menu::properties(menu, id, wanted)) {
+            if (GVariant* properties = menu_layout::properties(menu, id, wanted)) {
                 g_variant_builder_add(&found, "(i@a{sv})", id, properties);
             }
         }
@@ -135,7 +135,7 @@ void DbusMenuObject::on_call(GDBusConnection*, const gchar*, const gchar*, const
         std::int32_t id = 0;
         const gchar* property = nullptr;
         g_variant_get(parameters, "(i&s)", &id, &property);
-        const GlibPtr<GVariant, g_variant_unref> properties(sunk(dbus_menu::properties(menu, id, {property})));
+        const GlibPtr<GVariant, g_variant_unref> properties(sunk(menu_layout::properties(menu, id, {property})));
         const GlibPtr<GVariant, g_variant_unref> value(
             properties ? g_variant_lookup_value(properties.get(), property, nullptr) : nullptr);
         if (!value) return unknown_item(invocation, id);
@@ -158,7 +158,7 @@ void DbusMenuObject::on_call(GDBusConnection*, const gchar*, const gchar*, const
         std::int32_t id = 0;
         const gchar* event = nullptr;
         while (g_variant_iter_next(events, "(i&svu)", &id, &event, nullptr, nullptr)) {
-            if (dbus_menu::item(menu, id) == nullptr) {
+            if (menu_layout::item(menu, id) == nullptr) {
                 g_variant_builder_add(&errors, "i", id);
             } else if (std::string_view(event) == "clicked") {
                 chosen.push_back(id);
@@ -185,7 +185,7 @@ GVariant* DbusMenuObject::on_get(GDBusConnection*, const gchar*, const gchar*, c
 }
 
 void DbusMenuObject::clicked(std::int32_t id) const {
-    const MenuItem* item = dbus_menu::item(*icon_.attributes.menu, id);
+    const MenuItem* item = menu_layout::item(*icon_.attributes.menu, id);
     if (item == nullptr || !item->enabled) return;
     const std::string chosen = item->id;
     icon_.area->dispatch_menu_event(chosen);

@@ -6,6 +6,7 @@
 #include "object_ptr.hpp"
 #include "page_guard.hpp"
 #include "pixbuf.hpp"
+#include "run_key.hpp"
 #include "tray_area.hpp"
 #include "web_context.hpp"
 #include "window_place.hpp"
@@ -80,7 +81,9 @@ Status Runtime::build() {
         modules_.emplace(plugin.name, [](const std::string&, CommandRequest&&) { return false; });
     }
 
-    bridge_ = std::make_unique<Bridge>(*this);
+    auto key = make_run_key();
+    if (!key) return failure(key.error());
+    bridge_ = std::make_unique<Bridge>(*this, std::move(key.value()));
     g_idle_add_full(G_PRIORITY_DEFAULT_IDLE,
                     [](gpointer self) {
                         static_cast<Runtime*>(self)->on_first_ready();
@@ -170,7 +173,7 @@ void Runtime::on_web_process_ended(WebKitWebView* webview) {
     if (web_process_endings_.exceeded_after_ending(RestartLimit::Clock::now())) {
         std::fprintf(stderr, "the web process ended %zu times within a minute; giving up\n", web_process_ending_limit);
         std::fflush(stderr);
-        (void)request_exit(101);
+        (void)request_exit(101); // cannot fail: the loop has not ended (checked above)
         return;
     }
     webkit_web_view_reload(webview);
@@ -178,7 +181,8 @@ void Runtime::on_web_process_ended(WebKitWebView* webview) {
 
 void Runtime::forget_window(const std::string& label) {
     windows_.erase(label);
-    if (windows_.empty()) request_exit(0);
+    // A window closes inside the running loop, so the request cannot fail.
+    if (windows_.empty()) (void)request_exit(0);
 }
 
 WebKitWebView* Runtime::webview_of(std::string_view label) const {
@@ -186,12 +190,12 @@ WebKitWebView* Runtime::webview_of(std::string_view label) const {
     return found == windows_.end() ? nullptr : found->second.webview;
 }
 
-std::optional<WebviewWindow> Runtime::get_webview_window(std::string_view label) const {
+std::optional<WebviewWindow> Runtime::get_webview_window(std::string_view label) {
     if (!windows_.contains(label)) return std::nullopt;
     return WebviewWindow(this, std::string(label));
 }
 
-Status Runtime::apply(std::string_view label, WindowOperation operation) const {
+Status Runtime::apply(std::string_view label, WindowOperation operation) {
     auto found = windows_.find(label);
     if (found == windows_.end()) return failure("window not found");
     GtkWindow* window = found->second.window;
@@ -215,7 +219,7 @@ Status Runtime::apply(std::string_view label, WindowOperation operation) const {
 
 Expected<TrayIcon> Runtime::add_tray_icon(TrayIconBuilder::Attributes attributes) { return tray_->add(std::move(attributes)); }
 
-Status Runtime::request_exit(int status) const {
+Status Runtime::request_exit(int status) {
     if (loop_ended_ || loop_ == nullptr) return failure("the event loop has ended");
     exit_status_ = status;
     exit_requested_ = true;
@@ -223,7 +227,7 @@ Status Runtime::request_exit(int status) const {
     return success();
 }
 
-void Runtime::cleanup_before_exit() const {
+void Runtime::cleanup_before_exit() {
     tray_->remove_all();
     for (const auto& [label, entry] : windows_) gtk_widget_hide(GTK_WIDGET(entry.window));
 }

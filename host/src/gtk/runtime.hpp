@@ -35,10 +35,10 @@ class Runtime final : public AppHandle {
     Status build();
     int run_loop();
 
-    std::optional<WebviewWindow> get_webview_window(std::string_view label) const override;
-    Status apply(std::string_view window_label, WindowOperation operation) const override;
-    Status request_exit(int status) const override;
-    void cleanup_before_exit() const override;
+    std::optional<WebviewWindow> get_webview_window(std::string_view label) override;
+    Status apply(std::string_view window_label, WindowOperation operation) override;
+    Status request_exit(int status) override;
+    void cleanup_before_exit() override;
     const ApplicationContext& context() const override { return context_; }
     Expected<TrayIcon> add_tray_icon(TrayIconBuilder::Attributes attributes) override;
 
@@ -63,9 +63,9 @@ class Runtime final : public AppHandle {
     ObjectPtr<WebKitWebContext> web_context_;
     GlibPtr<GMainLoop, g_main_loop_unref> loop_;
     RestartLimit web_process_endings_{web_process_ending_limit, std::chrono::minutes(1)};
-    mutable int exit_status_ = 0;
-    mutable bool exit_requested_ = false;
-    mutable bool loop_ended_ = false;
+    int exit_status_ = 0;
+    bool exit_requested_ = false;
+    bool loop_ended_ = false;
 };
 
 } // namespace host

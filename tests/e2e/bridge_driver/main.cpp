@@ -90,7 +90,7 @@ bool run_test_command(host::CommandRequest& request) {
     if (request.name == "test_report") {
         print_line({{"report", args ? *args : nullptr}, {"markerArrivals", marker_arrivals}});
         request.responder.resolve(nullptr);
-        (void)request.app->request_exit(0);
+        (void)request.app->request_exit(0); // cannot fail: commands run inside the loop
     } else if (request.name == "test_checkpoint") {
         print_line({{"checkpoint", args ? args->value("name", "") : ""}});
         waiting_checkpoint = request.responder;

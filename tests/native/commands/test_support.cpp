@@ -16,14 +16,14 @@ FakeApp::FakeApp() {
     context_.configuration.identifier = "com.quarnelle.tuvvick";
 }
 
-std::optional<host::WebviewWindow> FakeApp::get_webview_window(std::string_view label) const {
+std::optional<host::WebviewWindow> FakeApp::get_webview_window(std::string_view label) {
     if (windows.count(std::string(label)) == 0) {
         return std::nullopt;
     }
     return host::WebviewWindow(this, std::string(label));
 }
 
-host::Status FakeApp::apply(std::string_view window_label, host::WindowOperation operation) const {
+host::Status FakeApp::apply(std::string_view window_label, host::WindowOperation operation) {
     operations.emplace_back(std::string(window_label), operation);
     return apply_failure ? host::failure(*apply_failure) : host::success();
 }

@@ -22,13 +22,13 @@ class FakeApp : public host::AppHandle {
 
     std::set<std::string> windows{"main"};
     std::optional<std::string> apply_failure;
-    mutable std::vector<std::pair<std::string, host::WindowOperation>> operations;
+    std::vector<std::pair<std::string, host::WindowOperation>> operations;
 
-    std::optional<host::WebviewWindow> get_webview_window(std::string_view label) const override;
+    std::optional<host::WebviewWindow> get_webview_window(std::string_view label) override;
     host::Status apply(std::string_view window_label,
-                       host::WindowOperation operation) const override;
-    host::Status request_exit(int) const override { return host::success(); }
-    void cleanup_before_exit() const override {}
+                       host::WindowOperation operation) override;
+    host::Status request_exit(int) override { return host::success(); }
+    void cleanup_before_exit() override {}
     const host::ApplicationContext& context() const override { return context_; }
     host::Expected<host::TrayIcon> add_tray_icon(host::TrayIconBuilder::Attributes) override {
         return host::Expected<host::TrayIcon>::failure("no notification area here");

@@ -20,25 +20,25 @@ class RecordingApp : public host::AppHandle {
     std::set<std::string, std::less<>> windows{"main"};
     bool tray_fails = false;
     bool loop_ended = false;
-    mutable std::vector<WindowOperation> operations;
-    mutable std::vector<int> exits;
-    mutable int cleanups = 0;
+    std::vector<WindowOperation> operations;
+    std::vector<int> exits;
+    int cleanups = 0;
     std::vector<host::TrayIconBuilder::Attributes> trays;
 
-    std::optional<host::WebviewWindow> get_webview_window(std::string_view label) const override {
+    std::optional<host::WebviewWindow> get_webview_window(std::string_view label) override {
         if (!windows.contains(label)) return std::nullopt;
         return host::WebviewWindow(this, std::string(label));
     }
-    host::Status apply(std::string_view, WindowOperation operation) const override {
+    host::Status apply(std::string_view, WindowOperation operation) override {
         operations.push_back(operation);
         return host::failure("ignored by the callers");
     }
-    host::Status request_exit(int status) const override {
+    host::Status request_exit(int status) override {
         if (loop_ended) return host::failure("the event loop has ended");
         exits.push_back(status);
         return host::success();
     }
-    void cleanup_before_exit() const override {
+    void cleanup_before_exit() override {
         ++cleanups;
         std::fputs("cleaned up\n", stderr);
     }

@@ -1,8 +1,8 @@
-#include "dbus_menu.hpp"
+#include "menu_layout.hpp"
 
 #include <algorithm>
 
-namespace host::dbus_menu {
+namespace host::menu_layout {
 
 namespace {
 
@@ -62,4 +62,4 @@ GVariant* layout(const Menu& menu, std::int32_t id, std::int32_t depth, const st
     return g_variant_new("(i@a{sv}av)", id, own, &children);
 }
 
-} // namespace host::dbus_menu
+} // namespace host::menu_layout

@@ -1,4 +1,4 @@
-#include "dbus_menu.hpp"
+#include "menu_layout.hpp"
 
 #include "gtk/object_ptr.hpp"
 
@@ -21,13 +21,13 @@ std::string text(const Variant& value) {
     return printed.get();
 }
 
-TEST(DbusMenu, NumbersTheItemsFromOneInMenuOrder) {
+TEST(MenuLayout, NumbersTheItemsFromOneInMenuOrder) {
     const auto items = menu();
-    EXPECT_EQ(host::dbus_menu::item(items, 0), nullptr);
-    EXPECT_EQ(host::dbus_menu::item(items, 1)->id, "show");
-    EXPECT_EQ(host::dbus_menu::item(items, 3)->id, "odd");
-    EXPECT_EQ(host::dbus_menu::item(items, 4), nullptr);
-    EXPECT_EQ(host::dbus_menu::item(items, -1), nullptr);
+    EXPECT_EQ(host::menu_layout::item(items, 0), nullptr);
+    EXPECT_EQ(host::menu_layout::item(items, 1)->id, "show");
+    EXPECT_EQ(host::menu_layout::item(items, 3)->id, "odd");
+    EXPECT_EQ(host::menu_layout::item(items, 4), nullptr);
+    EXPECT_EQ(host::menu_layout::item(items, -1), nullptr);
 }
 
 struct LayoutCase {
@@ -37,18 +37,18 @@ struct LayoutCase {
     std::string expected;
 };
 
-class DbusMenuLayout : public testing::TestWithParam<LayoutCase> {};
+class MenuLayoutNode : public testing::TestWithParam<LayoutCase> {};
 
-TEST_P(DbusMenuLayout, DescribesTheNodeAndItsChildren) {
+TEST_P(MenuLayoutNode, DescribesTheNodeAndItsChildren) {
     const auto& param = GetParam();
-    const auto layout = owned(host::dbus_menu::layout(menu(), param.id, param.depth, param.names));
+    const auto layout = owned(host::menu_layout::layout(menu(), param.id, param.depth, param.names));
     ASSERT_TRUE(layout);
     EXPECT_TRUE(g_variant_is_of_type(layout.get(), G_VARIANT_TYPE("(ia{sv}av)")));
     EXPECT_EQ(text(layout), param.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, DbusMenuLayout,
+    Cases, MenuLayoutNode,
     testing::Values(
         LayoutCase{0, -1, {},
                    "(0, {'children-display': <'submenu'>}, "
@@ -62,9 +62,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "<(2, {'label': <'숨기기'>}, @av [])>, <(3, {'label': <'a__b'>}, @av [])>])"},
         LayoutCase{2, -1, {"enabled"}, "(2, {'enabled': <true>}, [])"}));
 
-TEST(DbusMenu, KnowsNoNodeBeyondItsItems) {
-    EXPECT_FALSE(owned(host::dbus_menu::layout(menu(), 4, -1, {})));
-    EXPECT_FALSE(owned(host::dbus_menu::properties(menu(), -2, {})));
+TEST(MenuLayout, KnowsNoNodeBeyondItsItems) {
+    EXPECT_FALSE(owned(host::menu_layout::layout(menu(), 4, -1, {})));
+    EXPECT_FALSE(owned(host::menu_layout::properties(menu(), -2, {})));
 }
 
 } // namespace

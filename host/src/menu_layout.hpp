@@ -10,7 +10,7 @@
 
 // A tray menu as the com.canonical.dbusmenu interface describes it. Its items are numbered
 // from 1 in menu order; number 0 is the root that holds them.
-namespace host::dbus_menu {
+namespace host::menu_layout {
 
 const MenuItem* item(const Menu& menu, std::int32_t id);
 
@@ -22,4 +22,4 @@ GVariant* layout(const Menu& menu, std::int32_t id, std::int32_t depth, const st
 // The a{sv} properties of the node `id`, as `layout` gives them; null for an unknown id.
 GVariant* properties(const Menu& menu, std::int32_t id, const std::vector<std::string>& names);
 
-} // namespace host::dbus_menu
+} // namespace host::menu_layout

@@ -11,8 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -59,16 +59,25 @@ void tell_failure(WebKitDownload* download, const Transfer& transfer, const std:
                           reason);
 }
 
-// The system's text of a failed download: the file errors come worded by GLib as
-// "<what failed>: <strerror>", which is matched back to its number.
-std::string failure_reason(const GError* error) {
-    std::string_view message = error->message;
-    auto colon = message.rfind(": ");
-    std::string_view cause = colon == std::string_view::npos ? message : message.substr(colon + 2);
-    for (int number = 1; number < 256; ++number) {
-        if (cause == g_strerror(number)) return os_error_text(number);
+// The web view words a failed write without the system's reason: writing the bytes that
+// were still due into the temporary again gives it.
+std::string failure_reason(WebKitDownload* download, const Transfer& transfer, const GError* error) {
+    if (!g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_DESTINATION)) return error->message;
+    WebKitURIResponse* response = webkit_download_get_response(download);
+    const guint64 due = response != nullptr ? webkit_uri_response_get_content_length(response) : 0;
+    const int fd = ::open(transfer.temporary.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return os_error_text(errno);
+    static const char zeros[64 * 1024] = {};
+    struct stat info {};
+    int failure = ::fstat(fd, &info) == 0 ? 0 : errno;
+    for (guint64 size = static_cast<guint64>(info.st_size); failure == 0 && size < due;) {
+        const ssize_t written = ::write(fd, zeros, std::min<guint64>(sizeof zeros, due - size));
+        if (written < 0 && errno != EINTR) failure = errno;
+        if (written > 0) size += static_cast<guint64>(written);
     }
-    return std::string(message);
+    if (failure == 0 && ::fsync(fd) != 0) failure = errno;
+    ::close(fd);
+    return failure != 0 ? os_error_text(failure) : error->message;
 }
 
 // A new file gets the mode an ordinary new file would, a replaced one keeps its own.
@@ -96,10 +105,10 @@ std::optional<std::string> put_in_place(const Transfer& transfer) {
 void on_failed(WebKitDownload* download, GError* error, gpointer data) {
     auto* transfer = static_cast<Transfer*>(data);
     transfer->failed = true;
+    const bool cancelled = g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER);
+    const std::string reason = cancelled ? "" : failure_reason(download, *transfer, error);
     ::unlink(transfer->temporary.c_str());
-    if (!g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) {
-        tell_failure(download, *transfer, failure_reason(error));
-    }
+    if (!cancelled) tell_failure(download, *transfer, reason);
 }
 
 void on_finished(WebKitDownload* download, gpointer data) {

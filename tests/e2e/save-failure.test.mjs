@@ -32,6 +32,7 @@ function fill(folder) {
 const cases = [
   {
     what: "Downloads is full",
+    label: "full",
     skip: !isRoot && "mounting a small tmpfs as Downloads needs root",
     prepare(folders, t, target) {
       execFileSync("mount", ["-t", "tmpfs", "-o", "size=256k", "tmpfs", folders.downloads]);
@@ -44,6 +45,7 @@ const cases = [
   },
   {
     what: "a folder has the certificate's name",
+    label: "folder",
     skip: false,
     prepare: (folders, t, target) => mkdirSync(target),
     reason: "Is a directory (os error 21)",
@@ -51,7 +53,7 @@ const cases = [
   },
 ];
 
-for (const { what, skip, prepare, reason, keeps } of cases) {
+for (const { what, label, skip, prepare, reason, keeps } of cases) {
   test(`when ${what}, a failed save keeps the old file and is told over the widget`, { skip }, async (t) => {
     const folders = makeHome();
     const name = `brelloc-tuvvick-${today()}.png`;
@@ -73,7 +75,7 @@ for (const { what, skip, prepare, reason, keeps } of cases) {
       const { dialog } = await waitFor(() => dialogs()[index], { what: `the message after save ${index + 1}` });
       assert.deepEqual(dialog, { text: `${name} 파일을 저장하지 못했습니다.`, secondary: reason });
       const [shown] = await waitFor(() => windowsOfType(widget.run.child.pid, "DIALOG"), { what: "the message window" });
-      screenshot(shown, `save-failure-${index}.png`);
+      screenshot(shown, `save-failure-${label}-${index}.png`);
       keeps(target);
       assert.deepEqual(readdirSync(folders.downloads).sort(), before, "no temporary is left");
       focus(shown);

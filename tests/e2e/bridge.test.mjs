@@ -82,7 +82,6 @@ async function runDriver(env, folders, foreign) {
     } else if (message.checkpoint === "navigations") {
       // A refused navigation leaves no trace to wait for; one that got through would have
       // reached the server by now.
-      await waitFor(() => foreign.paths.includes("/control"), { timeout: 5000, what: "the control fetch" }).catch(() => {});
       await sleep(1000);
       child.stdin.write("go\n");
     } else if ("checkpoint" in message) {
@@ -272,8 +271,8 @@ describe("the page-to-native bridge", () => {
     assert.ok(!existsSync(join(folders.home, "outside")));
   });
 
-  test("no document of another origin or of the page's own data loads, in any frame", () => {
-    assert.deepEqual(foreign.paths, ["/control"], "the server saw only the fetch that is no document");
+  test("no document of another origin or of the page's own data loads, in any frame, nor any fetch", () => {
+    assert.deepEqual(foreign.paths, [], "the server saw nothing, not even the fetch that is no document");
     assert.deepEqual(run.report.report.navigation, {
       location: "app://localhost/index.html#still-here",
       opened: true,

@@ -110,11 +110,14 @@ export function findWindows(pid) {
     windowProperty(id, "_NET_WM_NAME").endsWith(`= ${JSON.stringify(TITLE)}`));
 }
 
-// Whether the process shows a popup menu now.
-export function menuOpen(pid) {
-  return windowsOf(pid, ["--onlyvisible"], (id) =>
-    windowProperty(id, "_NET_WM_WINDOW_TYPE").includes("POPUP_MENU")).length > 0;
+// The visible windows of a process whose _NET_WM_WINDOW_TYPE names `type` (DIALOG,
+// POPUP_MENU, ...).
+export function windowsOfType(pid, type) {
+  return windowsOf(pid, ["--onlyvisible"], (id) => windowProperty(id, "_NET_WM_WINDOW_TYPE").includes(`_${type}`));
 }
+
+// Whether the process shows a popup menu now.
+export const menuOpen = (pid) => windowsOfType(pid, "POPUP_MENU").length > 0;
 
 export const waitForWindow = (pid) =>
   waitFor(() => findWindows(pid)[0], { what: "the widget's window" });

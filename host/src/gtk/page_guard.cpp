@@ -17,7 +17,7 @@ namespace {
 // way of saving a file. It becomes a download and never a document.
 bool is_page_made_download(WebKitWebView* webview, WebKitNavigationAction* action, std::string_view uri) {
     return webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
-           shows_app_page(webview) && (uri.starts_with("data:") || uri.starts_with("blob:"));
+           shows_app_page(webview) && is_app_download(uri);
 }
 
 gboolean decide_policy(WebKitWebView* webview, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -36,6 +36,45 @@ gboolean decide_policy(WebKitWebView* webview, WebKitPolicyDecision* decision, W
     return TRUE;
 }
 
+// What only moves text between the page and the clipboard or the input method; every other
+// item of the web view's menu could open, reload, download or save something.
+bool loads_nothing(WebKitContextMenuAction action) {
+    switch (action) {
+    case WEBKIT_CONTEXT_MENU_ACTION_COPY:
+    case WEBKIT_CONTEXT_MENU_ACTION_CUT:
+    case WEBKIT_CONTEXT_MENU_ACTION_PASTE:
+    case WEBKIT_CONTEXT_MENU_ACTION_PASTE_AS_PLAIN_TEXT:
+    case WEBKIT_CONTEXT_MENU_ACTION_DELETE:
+    case WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL:
+    case WEBKIT_CONTEXT_MENU_ACTION_INPUT_METHODS:
+    case WEBKIT_CONTEXT_MENU_ACTION_UNICODE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool is_separator(WebKitContextMenuItem* item) { return webkit_context_menu_item_is_separator(item); }
+
+// Keeps the menu's harmless items, without separators left at its ends or side by side; an
+// empty menu is not shown.
+gboolean trim_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer) {
+    GList* items = g_list_copy(webkit_context_menu_get_items(menu));
+    bool after_item = false;
+    for (GList* at = items; at != nullptr; at = at->next) {
+        auto* item = WEBKIT_CONTEXT_MENU_ITEM(at->data);
+        const bool kept = is_separator(item) ? after_item : loads_nothing(webkit_context_menu_item_get_stock_action(item));
+        if (!kept) webkit_context_menu_remove(menu, item);
+        if (kept) after_item = !is_separator(item);
+    }
+    g_list_free(items);
+    GList* last = g_list_last(webkit_context_menu_get_items(menu));
+    if (last != nullptr && is_separator(WEBKIT_CONTEXT_MENU_ITEM(last->data))) {
+        webkit_context_menu_remove(menu, WEBKIT_CONTEXT_MENU_ITEM(last->data));
+    }
+    return webkit_context_menu_get_n_items(menu) == 0;
+}
+
 } // namespace
 
 void keep_to_app_pages(WebKitWebView* webview) {
@@ -43,6 +82,12 @@ void keep_to_app_pages(WebKitWebView* webview) {
     // A new window is refused by creating none.
     g_signal_connect(webview, "create", G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* {
                          return nullptr;
+                     }),
+                     nullptr);
+    g_signal_connect(webview, "context-menu", G_CALLBACK(trim_context_menu), nullptr);
+    // Printing would open a window of its own, and the page's timers stop while it shows.
+    g_signal_connect(webview, "print", G_CALLBACK(+[](WebKitWebView*, WebKitPrintOperation*, gpointer) -> gboolean {
+                         return TRUE;
                      }),
                      nullptr);
 }

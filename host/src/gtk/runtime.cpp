@@ -3,6 +3,7 @@
 #include "bridge.hpp"
 #include "host/judge.hpp"
 #include "host/navigation.hpp"
+#include "load_filter.hpp"
 #include "object_ptr.hpp"
 #include "page_guard.hpp"
 #include "pixbuf.hpp"
@@ -93,8 +94,18 @@ Status Runtime::build() {
     return success();
 }
 
+// The windows are made only once the load filter is ready, so that no page ever runs
+// without it.
 void Runtime::on_first_ready() {
     web_context_ = create_web_context(context_);
+    compile_load_filter(context_, [this](WebKitUserContentFilter* filter, const std::string& error) {
+        if (filter == nullptr) fail_setup("failed to compile the load filter: " + error);
+        load_filter_.reset(webkit_user_content_filter_ref(filter));
+        on_load_filter_ready();
+    });
+}
+
+void Runtime::on_load_filter_ready() {
     for (const auto& window : context_.configuration.app.windows) {
         if (!window.create) continue;
         auto status = create_window(window);
@@ -117,6 +128,7 @@ Status Runtime::create_window(const WindowConfiguration& config) {
 
     ObjectPtr<WebKitUserContentManager> manager(webkit_user_content_manager_new());
     bridge_->attach(manager.get(), config.label);
+    webkit_user_content_manager_add_filter(manager.get(), load_filter_.get());
     auto* webview = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_.get(),
                                                  "user-content-manager", manager.get(), nullptr));
     keep_to_app_pages(webview);

@@ -49,6 +49,7 @@ class Runtime final : public AppHandle {
 
   private:
     void on_first_ready();
+    void on_load_filter_ready();
     Status create_window(const WindowConfiguration& config);
     void on_web_process_ended(WebKitWebView* webview);
 
@@ -61,6 +62,7 @@ class Runtime final : public AppHandle {
     std::unique_ptr<TrayArea> tray_;
     std::unique_ptr<Bridge> bridge_;
     ObjectPtr<WebKitWebContext> web_context_;
+    GlibPtr<WebKitUserContentFilter, webkit_user_content_filter_unref> load_filter_;
     GlibPtr<GMainLoop, g_main_loop_unref> loop_;
     RestartLimit web_process_endings_{web_process_ending_limit, std::chrono::minutes(1)};
     int exit_status_ = 0;

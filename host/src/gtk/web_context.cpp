@@ -1,11 +1,11 @@
 #include "web_context.hpp"
 
 #include "asset_stream.hpp"
+#include "downloads.hpp"
 #include "host/asset_protocol.hpp"
 #include "host/folders.hpp"
 #include "host/navigation.hpp"
 #include "object_ptr.hpp"
-#include "page_guard.hpp"
 
 #include <memory>
 #include <string>
@@ -71,52 +71,6 @@ void serve_request(WebKitURISchemeRequest* request, gpointer data) {
     });
 }
 
-// Only the last path component of a suggested name is used, so a page cannot steer the
-// file out of the folder.
-std::string safe_download_name(const char* suggested) {
-    std::string name = suggested ? suggested : "";
-    auto slash = name.find_last_of("/\\");
-    if (slash != std::string::npos) name.erase(0, slash + 1);
-    if (name.empty() || name == "." || name == "..") name = "download";
-    return name;
-}
-
-// The Downloads folder, or where the user has none the application's data folder (made when
-// missing), as the native certificate export does; nothing when neither can be had.
-std::optional<std::filesystem::path> download_folder(const ApplicationContext& context) {
-    if (auto downloads = download_dir()) return downloads;
-    auto data = roaming_data_dir(context.configuration.identifier);
-    std::error_code error;
-    if (!data || (std::filesystem::create_directories(data.value(), error), error)) return std::nullopt;
-    return data.value();
-}
-
-// Overwriting is allowed: the page's download is its fallback for the certificate export,
-// and saving the day's certificate twice replaces it there as the native save does. Only the
-// application's own pages start downloads, and only under a bare name in this one folder.
-gboolean decide_destination(WebKitDownload* download, gchar* suggested, gpointer data) {
-    auto folder = download_folder(*static_cast<const ApplicationContext*>(data));
-    TextPtr uri(folder ? g_filename_to_uri((*folder / safe_download_name(suggested)).c_str(), nullptr, nullptr)
-                       : nullptr);
-    if (!uri) {
-        webkit_download_cancel(download);
-        return TRUE;
-    }
-    webkit_download_set_allow_overwrite(download, TRUE);
-    webkit_download_set_destination(download, uri.get());
-    return TRUE;
-}
-
-// Downloads start only from a window showing one of the application's own pages.
-void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer context) {
-    WebKitWebView* webview = webkit_download_get_web_view(download);
-    if (webview == nullptr || !shows_app_page(webview)) {
-        webkit_download_cancel(download);
-        return;
-    }
-    g_signal_connect(download, "decide-destination", G_CALLBACK(decide_destination), context);
-}
-
 // The profile and local storage under the local data folder, the disk cache under the
 // user's cache folder.
 ObjectPtr<WebKitWebsiteDataManager> profile_for(const ApplicationContext& context) {
@@ -144,8 +98,7 @@ ObjectPtr<WebKitWebContext> create_web_context(const ApplicationContext& context
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
 
-    g_signal_connect(web_context.get(), "download-started", G_CALLBACK(on_download_started),
-                     const_cast<ApplicationContext*>(&context));
+    take_downloads(web_context.get(), context);
     return web_context;
 }
 

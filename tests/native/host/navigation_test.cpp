@@ -30,4 +30,25 @@ TEST(Navigation, OnlyTheApplicationsOwnDocumentsLoad) {
     for (const auto& c : cases) EXPECT_EQ(host::is_app_document(c.uri), c.allowed) << c.uri;
 }
 
+TEST(Navigation, DownloadsComeOnlyFromTheApplicationsOwnData) {
+    const struct {
+        const char* uri;
+        bool allowed;
+    } cases[] = {
+        {"data:image/png;base64,iVBORw0KGgo=", true},
+        {"blob:app://localhost/0c1d", true},
+        {"app://localhost/icons/icon.png", true},
+        {"blob:http://127.0.0.1:8000/0c1d", false},
+        {"blob:app://localhost.example/0c1d", false},
+        {"blob:null/0c1d", false},
+        {"http://127.0.0.1:8000/file.bin", false},
+        {"https://example.com/image.png", false},
+        {"file:///etc/passwd", false},
+        {"app://other/file.bin", false},
+        {"DATA:image/png;base64,AA==", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(host::is_app_download(c.uri), c.allowed) << c.uri;
+}
+
 } // namespace

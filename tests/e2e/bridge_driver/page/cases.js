@@ -203,7 +203,7 @@ link.remove();
 await checkpoint("downloaded");
 
 // Every way a page can bring in a document of another origin, or data of its own making, in
-// any frame. None may load: the runner's server must see no request for them, and this page
+// any frame. None may load: the runner's server must see no request at all, and this page
 // must stay to report.
 const foreign = await invoke("test_foreign_origin");
 const frame = (src) => document.body.appendChild(Object.assign(document.createElement("iframe"), { src }));
@@ -214,7 +214,7 @@ form.submit();
 const opened = window.open(`${foreign}/open`);
 location.href = `${foreign}/location`;
 location.hash = "#still-here";
-// The server sees this fetch, which is no document, so it is reachable from here.
+// Nor may a fetch, which is no document: the page loads nothing from outside at all.
 await fetch(`${foreign}/control`, { mode: "no-cors" }).catch(() => {});
 await checkpoint("navigations");
 const frameLocations = frames.map((element) => {

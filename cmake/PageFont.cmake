@@ -26,8 +26,8 @@ function(find_font_python out)
                         "none is on PATH. Set FONT_PYTHON to one.")
 endfunction()
 
-# Sets ${out} to the cached font's path and adds the target page_font that builds it when it
-# is missing.
+# Sets ${out} to the build folder's copy of the cached font and adds the target page_font,
+# which builds the cached font only when it is missing.
 function(add_page_font out)
     set(masters ${PROJECT_SOURCE_DIR}/node_modules/@expo-google-fonts/noto-sans-kr)
     set(script ${PROJECT_SOURCE_DIR}/scripts/build-font.py)
@@ -62,6 +62,13 @@ function(add_page_font out)
         COMMAND ${python} ${script} ${masters} ${font}
         COMMENT "Building the page's variable font into ${FONT_CACHE}"
         VERBATIM)
-    add_custom_target(page_font DEPENDS ${font})
-    set(${out} ${font} PARENT_SCOPE)
+    # Each build folder holds its own copy, so it keeps working when the cache is cleared.
+    set(copy ${CMAKE_CURRENT_BINARY_DIR}/NotoSansKR-VF-v1.ttf)
+    add_custom_command(
+        OUTPUT ${copy}
+        COMMAND ${CMAKE_COMMAND} -E copy ${font} ${copy}
+        DEPENDS ${font}
+        VERBATIM)
+    add_custom_target(page_font DEPENDS ${copy})
+    set(${out} ${copy} PARENT_SCOPE)
 endfunction()

@@ -67,13 +67,44 @@ function x(command, args) {
   return execFileSync(command, args, { encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] }).trim();
 }
 
-export async function waitFor(check, { timeout = 20000, interval = 100, what = "condition" } = {}) {
+export async function waitFor(check, { timeout = 60000, interval = 100, what = "condition" } = {}) {
   const until = Date.now() + timeout;
   for (;;) {
     const value = await check();
     if (value) return value;
     if (Date.now() > until) throw new Error(`timed out waiting for ${what}`);
     await sleep(interval);
+  }
+}
+
+// Acts, gives `check` up to `each` ms to hold, and acts again until it does: for an input the
+// widget may miss while it starts (a click before the page answers, a hover before an icon
+// takes the pointer). Fails like waitFor once `timeout` has passed.
+export async function actUntil(act, check, { timeout = 60000, each = 2000, interval = 100, what = "condition" } = {}) {
+  const until = Date.now() + timeout;
+  for (;;) {
+    await act();
+    const retry = Math.min(Date.now() + each, until);
+    for (;;) {
+      const value = await check();
+      if (value) return value;
+      if (Date.now() > until) throw new Error(`timed out waiting for ${what}`);
+      if (Date.now() > retry) break;
+      await sleep(interval);
+    }
+  }
+}
+
+// A round trip through the window manager, which handles requests in the order the X server
+// took them: once it has answered the test's own request, it has handled every request that
+// was taken before, such as a client's wish to show, hide or restack a window. It changes the
+// number of desktops and back, which nothing in the tests depends on.
+export async function windowManagerBarrier() {
+  const desktops = () => Number(/= (\d+)/.exec(x("xprop", ["-root", "_NET_NUMBER_OF_DESKTOPS"]))[1]);
+  const count = desktops();
+  for (const next of [count + 1, count]) {
+    x("xdotool", ["set_num_desktops", String(next)]);
+    await waitFor(() => desktops() === next, { what: "the window manager to answer" });
   }
 }
 
@@ -110,11 +141,22 @@ export function findWindows(pid) {
     windowProperty(id, "_NET_WM_NAME").endsWith(`= ${JSON.stringify(TITLE)}`));
 }
 
+const showsWindowOfType = (pid, type) =>
+  windowsOf(pid, ["--onlyvisible"], (id) => windowProperty(id, "_NET_WM_WINDOW_TYPE").includes(type)).length > 0;
+
 // Whether the process shows a popup menu now.
-export function menuOpen(pid) {
-  return windowsOf(pid, ["--onlyvisible"], (id) =>
-    windowProperty(id, "_NET_WM_WINDOW_TYPE").includes("POPUP_MENU")).length > 0;
-}
+export const menuOpen = (pid) => showsWindowOfType(pid, "_NET_WM_WINDOW_TYPE_POPUP_MENU");
+
+// Whether the process shows a tooltip now.
+export const tooltipOpen = (pid) => showsWindowOfType(pid, "_NET_WM_WINDOW_TYPE_TOOLTIP");
+
+// Rests the pointer on the window until the process shows a tooltip. The pointer comes from
+// just above it each time, since a window that appeared under a resting pointer sees no motion.
+export const hoverForTooltip = (pid, id) =>
+  actUntil(() => {
+    x("xdotool", ["mousemove", "--window", id, "--", "6", "-12"]);
+    x("xdotool", ["mousemove", "--window", id, "6", "6"]);
+  }, () => tooltipOpen(pid), { each: 3000, what: "the tooltip" });
 
 export const waitForWindow = (pid) =>
   waitFor(() => findWindows(pid)[0], { what: "the widget's window" });

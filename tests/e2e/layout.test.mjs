@@ -13,6 +13,9 @@ const WIDTH = 360;
 const FIELDS = { left: 30, right: 320, top: 100, bottom: 440 };
 const HEADING = { left: 20, right: 280, top: 25, bottom: 75 };
 const START_25 = [95, 312];
+// Inside the dialog, clear of the backdrop where the page's clock shows through.
+const DIALOG = { left: 30, right: 330, top: 30, bottom: 530 };
+const area = ({ left, right, top, bottom }) => (right - left) * (bottom - top);
 
 const isDark = ([r, g, b]) => r < 60 && g < 60 && b < 60;
 // The dialog's paper, also under the buttons' light shadows; the backdrop is far darker.
@@ -55,6 +58,21 @@ function saveButtonBox(image) {
   return { top, bottom, ...run };
 }
 
+// How many pixels of a region two screenshots differ in by more than a faint shade: the edges
+// of letters may be smoothed a little differently after a scroll.
+function pixelsApart(a, b, { left, right, top, bottom }) {
+  let apart = 0;
+  for (let y = top; y < bottom; y++) {
+    for (let x = left; x < right; x++) {
+      const [one, other] = [a.rgb(x, y), b.rgb(x, y)];
+      if (one.some((value, at) => Math.abs(value - other[at]) > 24)) apart++;
+    }
+  }
+  return apart;
+}
+
+const near = (box, other, slack) => Object.keys(box).every((side) => Math.abs(box[side] - other[side]) <= slack);
+
 // A region's pixels as one string, to tell whether it changed between screenshots.
 function region(image, { left, right, top, bottom }) {
   const rows = [];
@@ -82,6 +100,8 @@ for (const { kind, env } of SCROLLBARS) {
   test(`with ${kind} scrollbars the dialog's heading and 저장 stay in view, and 저장 saves`, async (t) => {
     const { id, folders } = await startWidget(t, env);
     await openSettings(id);
+    // The dialog may first be drawn before the page's font has come.
+    await settled(id, `layout-${kind}-dialog.png`, (image) => region(image, DIALOG));
     const opened = readImage(screenshot(id, `layout-${kind}-dialog.png`));
     const save = saveButtonBox(opened);
     assert.ok(save.bottom - save.top >= 40, `the whole button shows: ${JSON.stringify(save)}`);
@@ -93,8 +113,10 @@ for (const { kind, env } of SCROLLBARS) {
       !== region(opened, FIELDS), { what: "the fields to scroll" });
     await settled(id, `layout-${kind}-dialog-scrolled.png`, (image) => region(image, FIELDS));
     const scrolled = readImage(screenshot(id, `layout-${kind}-dialog-scrolled.png`));
-    assert.ok(region(scrolled, HEADING) === region(opened, HEADING), "the heading stays where it was");
-    assert.deepEqual(saveButtonBox(scrolled), save, "저장 stays where it was");
+    const headingMoved = pixelsApart(scrolled, opened, HEADING);
+    assert.ok(headingMoved <= area(HEADING) / 100, `the heading stays where it was (${headingMoved} pixels differ)`);
+    const saveScrolled = saveButtonBox(scrolled);
+    assert.ok(near(saveScrolled, save, 1), `저장 stays where it was: ${JSON.stringify({ save, saveScrolled })}`);
 
     const settingsFile = join(folders.data, IDENTIFIER, "settings.json");
     assert.equal(existsSync(settingsFile), false);

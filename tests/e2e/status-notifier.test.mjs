@@ -7,8 +7,9 @@ import { mkdirSync, mkdtempSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { createInterface } from "node:readline";
-import { setTimeout as sleep } from "node:timers/promises";
-import { ARTIFACTS, findWindows, launch, makeHome, menuOpen, stop, trayIcons, waitFor, waitForWindow } from "./desktop.mjs";
+import {
+  ARTIFACTS, findWindows, launch, makeHome, menuOpen, stop, trayIcons, waitFor, waitForWindow, windowManagerBarrier,
+} from "./desktop.mjs";
 import { startSessionBus } from "./session-bus.mjs";
 
 const HOST = join(import.meta.dirname, "notification-host.py");
@@ -106,8 +107,10 @@ test("the tray works through a StatusNotifierItem area that comes, goes and come
 
   await area.ask({ do: "Activate", service: items.main });
   await area.ask({ do: "SecondaryActivate", service: items["main-tray"] });
-  // Nothing shows when nothing answers: the window gets a moment to show wrongly.
-  await sleep(500);
+  // Once the widget has answered a later request on the bus it has handled both calls, and
+  // once the window manager has answered one, it has handled what they asked of it.
+  await area.ask({ do: "read", service: items["main-tray"] });
+  await windowManagerBarrier();
   assert.equal(findWindows(pid).length, 0, "neither the configured icon nor a middle click shows the window");
 
   await area.ask({ do: "Activate", service: items["main-tray"] });

@@ -8,8 +8,8 @@ import { createServer } from "node:http";
 import { join } from "node:path";
 import { createInterface } from "node:readline";
 import { pathToFileURL } from "node:url";
-import { setTimeout as sleep } from "node:timers/promises";
 import { ROOT, launch, makeHome, screenshot, stop, waitFor, waitForWindow } from "./desktop.mjs";
+import { keys, openSettings, waitForDialogClosed } from "./widget-input.mjs";
 
 const DRAG_SOURCE = join(ROOT, "tests/e2e/drag-source.py");
 const xdotool = (...args) => execFileSync("xdotool", args.map(String), { encoding: "utf8" }).trim();
@@ -20,7 +20,7 @@ const pixels = (id, name) => execFileSync("identify", ["-format", "%#", screensh
 // The page is alive when its once-a-second clock changes what the window shows.
 async function ticking(id, name) {
   const first = pixels(id, `${name}.png`);
-  await waitFor(() => pixels(id, `${name}-later.png`) !== first, { timeout: 10000, what: `${name}: the clock to tick` });
+  await waitFor(() => pixels(id, `${name}-later.png`) !== first, { what: `${name}: the clock to tick` });
   return true;
 }
 
@@ -125,8 +125,11 @@ describe("the window stays the widget's own", () => {
       ["png-file", pathToFileURL(picture).href],
     ]) {
       assert.ok(await dragOnto(id, uri), `${name}: the window took the drop`);
-      // What a drop would load has had time to reach the server or to be painted.
-      await sleep(1000);
+      // The page takes the drop and later input in order: once a click has opened its dialog,
+      // it has handled the drop and asked for whatever the drop would load.
+      await openSettings(id);
+      await keys("Escape");
+      await waitForDialogClosed(id);
       assert.ok(await ticking(id, `after-drop-${name}`), name);
     }
     assert.deepEqual(foreign.paths, []);

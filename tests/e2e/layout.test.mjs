@@ -96,23 +96,48 @@ async function settled(id, file, read) {
   }, { interval: 200, what: "the scrolling to end" });
 }
 
+// A screenshot once `part` of it has come to rest.
+async function restingShot(id, file, part) {
+  await settled(id, file, (image) => region(image, part));
+  return readImage(screenshot(id, file));
+}
+
+// Scrolls with the wheel over the fields and waits until they have moved from `from`.
+async function scrollFields(id, from, button, times, file) {
+  wheel(id, [WIDTH / 2, 300], button, times);
+  await waitFor(() => region(readImage(screenshot(id, file)), FIELDS) !== region(from, FIELDS), {
+    what: "the fields to scroll",
+  });
+}
+
+// The dialog at its top and scrolled down, from a stretch in which nothing but the scroll
+// changed it: the page's font, for one, may come after the dialog is first drawn. The fields
+// go down and back up until the top looks as it did before.
+async function openedAndScrolled(id, kind) {
+  const [topFile, scrolledFile] = [`layout-${kind}-dialog.png`, `layout-${kind}-dialog-scrolled.png`];
+  let top = await restingShot(id, topFile, DIALOG);
+  return waitFor(async () => {
+    await scrollFields(id, top, 5, 3, scrolledFile);
+    const scrolled = await restingShot(id, scrolledFile, DIALOG);
+    await scrollFields(id, scrolled, 4, 10, topFile);
+    const back = await restingShot(id, topFile, DIALOG);
+    const unchanged = region(back, DIALOG) === region(top, DIALOG);
+    const shots = { opened: top, scrolled };
+    top = back;
+    return unchanged && shots;
+  }, { interval: 0, what: "the dialog to look the same before and after a scroll" });
+}
+
 for (const { kind, env } of SCROLLBARS) {
   test(`with ${kind} scrollbars the dialog's heading and 저장 stay in view, and 저장 saves`, async (t) => {
     const { id, folders } = await startWidget(t, env);
     await openSettings(id);
-    // The dialog may first be drawn before the page's font has come.
-    await settled(id, `layout-${kind}-dialog.png`, (image) => region(image, DIALOG));
-    const opened = readImage(screenshot(id, `layout-${kind}-dialog.png`));
+    const { opened, scrolled } = await openedAndScrolled(id, kind);
     const save = saveButtonBox(opened);
     assert.ok(save.bottom - save.top >= 40, `the whole button shows: ${JSON.stringify(save)}`);
     const below = opened.rgb((save.left + save.right) >> 1, save.bottom + 4);
     assert.ok(isDialog(below), `the dialog goes on below 저장 (${below})`);
 
-    wheel(id, [WIDTH / 2, 300], 5, 3);
-    await waitFor(() => region(readImage(screenshot(id, `layout-${kind}-dialog-scrolled.png`)), FIELDS)
-      !== region(opened, FIELDS), { what: "the fields to scroll" });
-    await settled(id, `layout-${kind}-dialog-scrolled.png`, (image) => region(image, FIELDS));
-    const scrolled = readImage(screenshot(id, `layout-${kind}-dialog-scrolled.png`));
     const headingMoved = pixelsApart(scrolled, opened, HEADING);
     assert.ok(headingMoved <= area(HEADING) / 100, `the heading stays where it was (${headingMoved} pixels differ)`);
     const saveScrolled = saveButtonBox(scrolled);

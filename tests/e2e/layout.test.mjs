@@ -6,7 +6,9 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
-import { IDENTIFIER, launch, makeHome, readImage, screenshot, stop, waitFor, waitForWindow } from "./desktop.mjs";
+import {
+  IDENTIFIER, actUntil, launch, makeHome, readImage, screenshot, stop, waitFor, waitForWindow,
+} from "./desktop.mjs";
 import { click, focus, openSettings } from "./widget-input.mjs";
 
 const WIDTH = 360;
@@ -171,11 +173,12 @@ test("with classic scrollbars a running session scrolls the page down but not si
   const { id, folders } = await startWidget(t, SCROLLBARS[1].env);
   // The records are loaded, and the focus buttons answer, once the day's record is written.
   await waitFor(() => existsSync(join(folders.data, IDENTIFIER, "daily-stats.json")), { what: "the day's record" });
-  await click(id, START_25);
-  // Below the dark "25분 살이" button the notice of the start shows, with the timer panel.
-  await waitFor(() => darkRuns(readImage(screenshot(id, "layout-classic-session.png")), 20).length >= 2, {
-    what: "the session to start",
-  });
+  // Below the dark "25분 살이" button the notice of the start shows, with the timer panel. The
+  // notice goes after a few seconds, which a busy machine may take to show it: a click again
+  // starts the session afresh and shows it again.
+  await actUntil(() => click(id, START_25),
+    () => darkRuns(readImage(screenshot(id, "layout-classic-session.png")), 20).length >= 2,
+    { what: "the session to start" });
 
   // Where the "25분 살이" button's top edge is, and where its fill starts in a row inside it.
   const startButton = (image) => {

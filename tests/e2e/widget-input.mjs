@@ -44,31 +44,38 @@ function middleOf(id) {
 
 // The page takes the pointer and the keys in queues of their own, so a key may overtake a
 // click sent before it, or a click the keys. Every input here changes what the middle of
-// the window shows (the focus moves, a field fills, a box is ticked, the dialog closes):
-// the next one goes once that change is drawn and has come to rest.
+// the window shows (the focus moves, a field fills, a box is ticked, the dialog closes): the
+// next one goes once the page has drawn that change. Resolves to what the middle shows then.
 async function drawn(id, act) {
   const before = middleOf(id);
   await act();
-  let last = await waitFor(() => {
+  return waitFor(() => {
     const now = middleOf(id);
     return !now.equals(before) && now;
   }, { interval: 50, what: "the input to show" });
-  await waitFor(() => {
-    const now = middleOf(id);
-    const same = now.equals(last);
-    last = now;
-    return same;
-  }, { interval: 50, what: "the input's effect to come to rest" });
 }
 
 export const clickField = (id, at) => drawn(id, () => click(id, at));
 
 // Keys go to the active window, the widget's.
 export async function keys(...names) {
-  for (const name of names) await drawn(xdotool("getactivewindow"), () => xdotool("key", name));
+  const id = xdotool("getactivewindow");
+  for (const name of names) await drawn(id, () => xdotool("key", name));
 }
 
-export const type = (text) => drawn(xdotool("getactivewindow"), () => xdotool("type", "--delay", 80, text));
+// A time field takes the digits typed into it as one number only when they come close
+// together, so the text goes at once; the next input waits until the open dialog, where
+// nothing else moves, has shown all of it and come to rest.
+export async function type(text) {
+  const id = xdotool("getactivewindow");
+  let last = await drawn(id, () => xdotool("type", "--delay", 80, text));
+  await waitFor(() => {
+    const now = middleOf(id);
+    const same = now.equals(last);
+    last = now;
+    return same;
+  }, { interval: 50, what: "the typed text to come to rest" });
+}
 
 // The modal backdrop darkens the page around the dialog.
 function dialogShown(id) {

@@ -2,10 +2,11 @@
 # Sourced; defines start_desktop_session and stop_desktop_session. A session that cannot
 # start says why on the error stream and returns non-zero.
 
-# Polls `$@` every 0.1 s for up to 10 s; fails when it never succeeds.
+# Polls `$@` every 0.1 s for up to 30 s, which a busy machine may need; fails when it never
+# succeeds.
 desktop_wait_for() {
-  for _ in $(seq 100); do
-    "$@" >/dev/null 2>&1 && return 0
+  for _ in $(seq 300); do
+    "$@" >"$desktop_log/wait" 2>&1 && return 0
     sleep 0.1
   done
   return 1
@@ -25,7 +26,7 @@ start_desktop_session() {
   Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$desktop_log/display" \
     >"$desktop_log/xvfb" 2>&1 &
   XVFB_PID=$!
-  display=$(timeout 20 head -n1 "$desktop_log/display" || true)
+  display=$(timeout 30 head -n1 "$desktop_log/display" || true)
   if [ -z "$display" ]; then
     desktop_session_failed "Xvfb did not start: $(tail -n3 "$desktop_log/xvfb")"
     return 1
@@ -44,7 +45,7 @@ start_desktop_session() {
   export DBUS_SESSION_BUS_ADDRESS
   desktop_wait_for dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
     org.freedesktop.DBus.GetId || {
-    desktop_session_failed "the session bus does not answer"
+    desktop_session_failed "the session bus does not answer: $(tail -n3 "$desktop_log/wait")"
     return 1
   }
 

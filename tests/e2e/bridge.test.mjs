@@ -8,8 +8,9 @@ import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 
 import { join } from "node:path";
 import { createServer } from "node:http";
 import { createInterface } from "node:readline";
-import { setTimeout as sleep } from "node:timers/promises";
-import { IDENTIFIER, ROOT, homeEnvironment, isAlwaysOnTop, makeHome, waitFor, waitForWindow } from "./desktop.mjs";
+import {
+  IDENTIFIER, ROOT, homeEnvironment, isAlwaysOnTop, makeHome, waitFor, waitForWindow, windowManagerBarrier,
+} from "./desktop.mjs";
 import { recordingXdgOpen } from "./session-bus.mjs";
 
 const DRIVER = join(ROOT, "build/tests/e2e/bridge_driver/bridge_driver");
@@ -33,14 +34,15 @@ async function privateBus(folder) {
   return { daemon, address };
 }
 
-// What the window's stacking should be at each of the page's checkpoints. A state that must
-// not change gets time to change wrongly before it is read.
+// What the window's stacking should be at each of the page's checkpoints.
 const stacking = { initial: true, "after false": false, "after 1": false, "after true": true };
 
-async function observeStacking(pid, name) {
+// The stacking at a checkpoint. The driver announces one once the X server has taken every
+// request the host made before it, so after a round trip through the window manager the
+// state is final, whether a call was to change it or not.
+async function observeStacking(pid) {
   const id = await waitForWindow(pid);
-  if (name === "after 1") await sleep(500);
-  await waitFor(() => isAlwaysOnTop(id) === stacking[name], { timeout: 5000, what: name }).catch(() => {});
+  await windowManagerBarrier();
   return isAlwaysOnTop(id);
 }
 
@@ -56,15 +58,15 @@ async function foreignServer() {
   return { server, paths, origin: `http://127.0.0.1:${server.address().port}` };
 }
 
-// The page's own download, once it has landed, or null.
+// The page's own download, once it has landed.
 const pageDownload = (folders) =>
   waitFor(() => {
     const path = join(folders.downloads, "page-download.txt");
     return existsSync(path) && readFileSync(path, "utf8");
-  }, { timeout: 10000, what: "the page's download" }).catch(() => null);
+  }, { what: "the page's download" });
 
 // Runs the driver to the end: its report, the stacking seen at each checkpoint, the page's
-// download, its exit.
+// download, its exit. A wait that fails ends the driver too.
 async function runDriver(env, folders, foreign) {
   const child = spawn(DRIVER, [], { env, stdio: ["pipe", "pipe", "pipe"] });
   let stderr = "";
@@ -74,26 +76,29 @@ async function runDriver(env, folders, foreign) {
   let downloaded = null;
   let report = null;
   const guard = setTimeout(() => child.kill("SIGKILL"), 180000);
-  for await (const line of createInterface({ input: child.stdout })) {
-    const message = JSON.parse(line);
-    if (message.checkpoint === "downloaded") {
-      downloaded = await pageDownload(folders);
-      child.stdin.write("go\n");
-    } else if (message.checkpoint === "navigations") {
-      // A refused navigation leaves no trace to wait for; one that got through would have
-      // reached the server by now.
-      await sleep(1000);
-      child.stdin.write("go\n");
-    } else if ("checkpoint" in message) {
-      seen[message.checkpoint] = await observeStacking(child.pid, message.checkpoint);
-      child.stdin.write("go\n");
-    } else if ("report" in message) {
-      report = message;
+  try {
+    for await (const line of createInterface({ input: child.stdout })) {
+      const message = JSON.parse(line);
+      if (message.checkpoint === "downloaded") {
+        downloaded = await pageDownload(folders);
+      } else if (message.checkpoint === "navigations") {
+        // Nothing to wait for: a navigation that got through would replace the page, which
+        // its report of its frames and location after further bridge round trips shows, and
+        // would reach the server, whose log is read once the driver has ended.
+      } else if ("checkpoint" in message) {
+        seen[message.checkpoint] = await observeStacking(child.pid);
+      } else if ("report" in message) {
+        report = message;
+      }
+      if ("checkpoint" in message) child.stdin.write("go\n");
     }
+  } catch (failure) {
+    child.kill("SIGKILL");
+    throw new Error(`${failure.message}; the driver's stderr:\n${stderr}`);
+  } finally {
+    clearTimeout(guard);
   }
-  const ended = await exited;
-  clearTimeout(guard);
-  return { report, seen, downloaded, ended, stderr };
+  return { report, seen, downloaded, ended: await exited, stderr };
 }
 
 const settings = {
@@ -262,7 +267,7 @@ describe("the page-to-native bridge", () => {
   });
 
   test("revealing the saved certificate opens its folder, and only once", async () => {
-    await waitFor(() => existsSync(opener.log), { timeout: 5000, what: "xdg-open" });
+    await waitFor(() => existsSync(opener.log), { what: "xdg-open" });
     assert.equal(readFileSync(opener.log, "utf8"), `${folders.downloads}\n`);
   });
 

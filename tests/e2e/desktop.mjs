@@ -67,13 +67,44 @@ function x(command, args) {
   return execFileSync(command, args, { encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] }).trim();
 }
 
-export async function waitFor(check, { timeout = 20000, interval = 100, what = "condition" } = {}) {
+export async function waitFor(check, { timeout = 60000, interval = 100, what = "condition" } = {}) {
   const until = Date.now() + timeout;
   for (;;) {
     const value = await check();
     if (value) return value;
     if (Date.now() > until) throw new Error(`timed out waiting for ${what}`);
     await sleep(interval);
+  }
+}
+
+// Acts, gives `check` up to `each` ms to hold, and acts again until it does: for an input the
+// widget may miss while it starts (a click before the page answers, a hover before an icon
+// takes the pointer). Fails like waitFor once `timeout` has passed.
+export async function actUntil(act, check, { timeout = 60000, each = 2000, interval = 100, what = "condition" } = {}) {
+  const until = Date.now() + timeout;
+  for (;;) {
+    await act();
+    const retry = Math.min(Date.now() + each, until);
+    for (;;) {
+      const value = await check();
+      if (value) return value;
+      if (Date.now() > until) throw new Error(`timed out waiting for ${what}`);
+      if (Date.now() > retry) break;
+      await sleep(interval);
+    }
+  }
+}
+
+// A round trip through the window manager, which handles requests in the order the X server
+// took them: once it has answered the test's own request, it has handled every request that
+// was taken before, such as a client's wish to show, hide or restack a window. It changes the
+// number of desktops and back, which nothing in the tests depends on.
+export async function windowManagerBarrier() {
+  const desktops = () => Number(/= (\d+)/.exec(x("xprop", ["-root", "_NET_NUMBER_OF_DESKTOPS"]))[1]);
+  const count = desktops();
+  for (const next of [count + 1, count]) {
+    x("xdotool", ["set_num_desktops", String(next)]);
+    await waitFor(() => desktops() === next, { what: "the window manager to answer" });
   }
 }
 
@@ -118,6 +149,17 @@ export function windowsOfType(pid, type) {
 
 // Whether the process shows a popup menu now.
 export const menuOpen = (pid) => windowsOfType(pid, "POPUP_MENU").length > 0;
+
+// Whether the process shows a tooltip now.
+export const tooltipOpen = (pid) => windowsOfType(pid, "TOOLTIP").length > 0;
+
+// Rests the pointer on the window until the process shows a tooltip. The pointer comes from
+// just above it each time, since a window that appeared under a resting pointer sees no motion.
+export const hoverForTooltip = (pid, id) =>
+  actUntil(() => {
+    x("xdotool", ["mousemove", "--window", id, "--", "6", "-12"]);
+    x("xdotool", ["mousemove", "--window", id, "6", "6"]);
+  }, () => tooltipOpen(pid), { each: 3000, what: "the tooltip" });
 
 export const waitForWindow = (pid) =>
   waitFor(() => findWindows(pid)[0], { what: "the widget's window" });
@@ -187,7 +229,7 @@ const pixels = (id, name) => execFileSync("identify", ["-format", "%#", screensh
 // The page is alive when its once-a-second clock changes what the window shows.
 export async function ticking(id, name) {
   const first = pixels(id, `${name}.png`);
-  await waitFor(() => pixels(id, `${name}-later.png`) !== first, { timeout: 10000, what: `${name}: the clock to tick` });
+  await waitFor(() => pixels(id, `${name}-later.png`) !== first, { what: `${name}: the clock to tick` });
   return true;
 }
 

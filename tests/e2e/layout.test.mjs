@@ -6,13 +6,18 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
-import { IDENTIFIER, launch, makeHome, readImage, screenshot, stop, waitFor, waitForWindow } from "./desktop.mjs";
+import {
+  IDENTIFIER, actUntil, launch, makeHome, readImage, screenshot, stop, waitFor, waitForWindow,
+} from "./desktop.mjs";
 import { click, focus, openSettings } from "./widget-input.mjs";
 
 const WIDTH = 360;
 const FIELDS = { left: 30, right: 320, top: 100, bottom: 440 };
 const HEADING = { left: 20, right: 280, top: 25, bottom: 75 };
 const START_25 = [95, 312];
+// Inside the dialog, clear of the backdrop where the page's clock shows through.
+const DIALOG = { left: 30, right: 330, top: 30, bottom: 530 };
+const area = ({ left, right, top, bottom }) => (right - left) * (bottom - top);
 
 const isDark = ([r, g, b]) => r < 60 && g < 60 && b < 60;
 // The dialog's paper, also under the buttons' light shadows; the backdrop is far darker.
@@ -55,6 +60,21 @@ function saveButtonBox(image) {
   return { top, bottom, ...run };
 }
 
+// How many pixels of a region two screenshots differ in by more than a faint shade: the edges
+// of letters may be smoothed a little differently after a scroll.
+function pixelsApart(a, b, { left, right, top, bottom }) {
+  let apart = 0;
+  for (let y = top; y < bottom; y++) {
+    for (let x = left; x < right; x++) {
+      const [one, other] = [a.rgb(x, y), b.rgb(x, y)];
+      if (one.some((value, at) => Math.abs(value - other[at]) > 24)) apart++;
+    }
+  }
+  return apart;
+}
+
+const near = (box, other, slack) => Object.keys(box).every((side) => Math.abs(box[side] - other[side]) <= slack);
+
 // A region's pixels as one string, to tell whether it changed between screenshots.
 function region(image, { left, right, top, bottom }) {
   const rows = [];
@@ -78,23 +98,52 @@ async function settled(id, file, read) {
   }, { interval: 200, what: "the scrolling to end" });
 }
 
+// A screenshot once `part` of it has come to rest.
+async function restingShot(id, file, part) {
+  await settled(id, file, (image) => region(image, part));
+  return readImage(screenshot(id, file));
+}
+
+// Scrolls with the wheel over the fields and waits until they have moved from `from`.
+async function scrollFields(id, from, button, times, file) {
+  wheel(id, [WIDTH / 2, 300], button, times);
+  await waitFor(() => region(readImage(screenshot(id, file)), FIELDS) !== region(from, FIELDS), {
+    what: "the fields to scroll",
+  });
+}
+
+// The dialog at its top and scrolled down, from a stretch in which nothing but the scroll
+// changed it: the page's font, for one, may come after the dialog is first drawn. The fields
+// go down and back up until the top looks as it did before.
+async function openedAndScrolled(id, kind) {
+  const [topFile, scrolledFile] = [`layout-${kind}-dialog.png`, `layout-${kind}-dialog-scrolled.png`];
+  let top = await restingShot(id, topFile, DIALOG);
+  return waitFor(async () => {
+    await scrollFields(id, top, 5, 3, scrolledFile);
+    const scrolled = await restingShot(id, scrolledFile, DIALOG);
+    await scrollFields(id, scrolled, 4, 10, topFile);
+    const back = await restingShot(id, topFile, DIALOG);
+    const unchanged = region(back, DIALOG) === region(top, DIALOG);
+    const shots = { opened: top, scrolled };
+    top = back;
+    return unchanged && shots;
+  }, { interval: 0, what: "the dialog to look the same before and after a scroll" });
+}
+
 for (const { kind, env } of SCROLLBARS) {
   test(`with ${kind} scrollbars the dialog's heading and 저장 stay in view, and 저장 saves`, async (t) => {
     const { id, folders } = await startWidget(t, env);
     await openSettings(id);
-    const opened = readImage(screenshot(id, `layout-${kind}-dialog.png`));
+    const { opened, scrolled } = await openedAndScrolled(id, kind);
     const save = saveButtonBox(opened);
     assert.ok(save.bottom - save.top >= 40, `the whole button shows: ${JSON.stringify(save)}`);
     const below = opened.rgb((save.left + save.right) >> 1, save.bottom + 4);
     assert.ok(isDialog(below), `the dialog goes on below 저장 (${below})`);
 
-    wheel(id, [WIDTH / 2, 300], 5, 3);
-    await waitFor(() => region(readImage(screenshot(id, `layout-${kind}-dialog-scrolled.png`)), FIELDS)
-      !== region(opened, FIELDS), { what: "the fields to scroll" });
-    await settled(id, `layout-${kind}-dialog-scrolled.png`, (image) => region(image, FIELDS));
-    const scrolled = readImage(screenshot(id, `layout-${kind}-dialog-scrolled.png`));
-    assert.ok(region(scrolled, HEADING) === region(opened, HEADING), "the heading stays where it was");
-    assert.deepEqual(saveButtonBox(scrolled), save, "저장 stays where it was");
+    const headingMoved = pixelsApart(scrolled, opened, HEADING);
+    assert.ok(headingMoved <= area(HEADING) / 100, `the heading stays where it was (${headingMoved} pixels differ)`);
+    const saveScrolled = saveButtonBox(scrolled);
+    assert.ok(near(saveScrolled, save, 1), `저장 stays where it was: ${JSON.stringify({ save, saveScrolled })}`);
 
     const settingsFile = join(folders.data, IDENTIFIER, "settings.json");
     assert.equal(existsSync(settingsFile), false);
@@ -124,11 +173,12 @@ test("with classic scrollbars a running session scrolls the page down but not si
   const { id, folders } = await startWidget(t, SCROLLBARS[1].env);
   // The records are loaded, and the focus buttons answer, once the day's record is written.
   await waitFor(() => existsSync(join(folders.data, IDENTIFIER, "daily-stats.json")), { what: "the day's record" });
-  await click(id, START_25);
-  // Below the dark "25분 살이" button the notice of the start shows, with the timer panel.
-  await waitFor(() => darkRuns(readImage(screenshot(id, "layout-classic-session.png")), 20).length >= 2, {
-    what: "the session to start",
-  });
+  // Below the dark "25분 살이" button the notice of the start shows, with the timer panel. The
+  // notice goes after a few seconds, which a busy machine may take to show it: a click again
+  // starts the session afresh and shows it again.
+  await actUntil(() => click(id, START_25),
+    () => darkRuns(readImage(screenshot(id, "layout-classic-session.png")), 20).length >= 2,
+    { what: "the session to start" });
 
   // Where the "25분 살이" button's top edge is, and where its fill starts in a row inside it.
   const startButton = (image) => {

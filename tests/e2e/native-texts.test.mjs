@@ -4,12 +4,14 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync, spawnSync } from "node:child_process";
-import { mkdtempSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, renameSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import {
-  ARTIFACTS, TITLE, launch, makeHome, menuOpen, stop, trayIcons, waitFor, waitForWindow, windowProperty,
+  ARTIFACTS, TITLE, hoverForTooltip, launch, makeHome, menuOpen, stop, trayIcons, waitFor, waitForWindow, windowProperty,
 } from "./desktop.mjs";
+
+mkdirSync(ARTIFACTS, { recursive: true });
 
 const TOOLTIP = "꼬닥시계";
 const MENU = ["꼬닥시계 열기", "숨기기", "종료"];
@@ -36,20 +38,24 @@ test("an installed font draws every character of the native texts", () => {
     "the reference without Korean fonts has none");
 });
 
-const visibleWindows = (pid) => {
-  try {
-    return run("xdotool", ["search", "--onlyvisible", "--pid", pid]).split("\n").length;
-  } catch {
-    return 0;
-  }
-};
+// How many pixels two screenshots of the same size differ in (compare writes it to stderr).
+const pixelsApart = (a, b) => Number(spawnSync("compare", ["-metric", "AE", a, b, "null:"], { encoding: "utf8" }).stderr);
 
-// The stretch of screen above and left of the icon, where its tooltip and menu open.
-function shootAboveIcon(icon, file) {
+// The stretch of screen above and left of the icon, where its tooltip and menu open, once a
+// window that has just appeared there has been drawn: two shots in a row agree.
+async function shootAboveIcon(icon, file) {
   const info = run("xwininfo", ["-id", icon]);
   const [x, y] = ["X", "Y"].map((axis) => Number(new RegExp(`Absolute upper-left ${axis}:\\s+(\\d+)`).exec(info)[1]));
   const path = join(ARTIFACTS, file);
-  run("import", ["-window", "root", "-crop", `400x160+${x - 330}+${y - 160}`, "+repage", path]);
+  const previous = join(ARTIFACTS, `previous-${file}`);
+  const shoot = (to) => run("import", ["-window", "root", "-crop", `400x160+${x - 330}+${y - 160}`, "+repage", to]);
+  shoot(path);
+  await waitFor(() => {
+    renameSync(path, previous);
+    shoot(path);
+    return pixelsApart(previous, path) === 0;
+  }, { interval: 200, what: `${file} to be drawn` });
+  rmSync(previous);
   return path;
 }
 
@@ -73,20 +79,15 @@ async function shootTray(t, tag, env = {}) {
   shootTitleBar(await waitForWindow(pid), `native-texts-${tag}-title-bar.png`);
   // The configured icon comes first, the application's own second.
   const icon = await waitFor(() => trayIcons(pid)[1], { what: "the tray icon" });
-  const windows = visibleWindows(pid);
-  run("xdotool", ["mousemove", "--window", icon, 6, 6]);
-  await waitFor(() => visibleWindows(pid) > windows, { what: "the tooltip" });
-  const tooltip = shootAboveIcon(icon, `native-texts-${tag}-tooltip.png`);
+  await hoverForTooltip(pid, icon);
+  const tooltip = await shootAboveIcon(icon, `native-texts-${tag}-tooltip.png`);
   run("xdotool", ["click", 3]);
   await waitFor(() => menuOpen(pid), { what: "the menu" });
-  const menu = shootAboveIcon(icon, `native-texts-${tag}-menu.png`);
+  const menu = await shootAboveIcon(icon, `native-texts-${tag}-menu.png`);
   run("xdotool", ["key", "Escape"]);
   await stop(widget); // its icons leave the notification area before the next run puts its own
   return { tooltip, menu };
 }
-
-// How many pixels two screenshots of the same size differ in (compare writes it to stderr).
-const pixelsApart = (a, b) => Number(spawnSync("compare", ["-metric", "AE", a, b, "null:"], { encoding: "utf8" }).stderr);
 
 test("the tray's tooltip and menu are not drawn as the boxes of a desktop without Korean fonts", async (t) => {
   const drawn = await shootTray(t, "installed");

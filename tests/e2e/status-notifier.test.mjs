@@ -6,8 +6,9 @@ import { execFileSync } from "node:child_process";
 import { mkdirSync, mkdtempSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { setTimeout as sleep } from "node:timers/promises";
-import { ARTIFACTS, findWindows, launch, makeHome, menuOpen, stop, trayIcons, waitFor, waitForWindow } from "./desktop.mjs";
+import {
+  ARTIFACTS, findWindows, launch, makeHome, menuOpen, stop, trayIcons, waitFor, waitForWindow, windowManagerBarrier,
+} from "./desktop.mjs";
 import { bothItems, startNotificationHost } from "./notification-area.mjs";
 import { startSessionBus } from "./session-bus.mjs";
 
@@ -76,8 +77,10 @@ test("the tray works through a StatusNotifierItem area that comes, goes and come
   // A panel finds no menu on the configured icon and asks for one with ContextMenu.
   await area.ask({ do: "ContextMenu", service: items.main });
   await area.ask({ do: "SecondaryActivate", service: items["main-tray"] });
-  // Nothing shows when nothing answers: the window gets a moment to show wrongly.
-  await sleep(500);
+  // Once the widget has answered a later request on the bus it has handled both calls, and
+  // once the window manager has answered one, it has handled what they asked of it.
+  await area.ask({ do: "read", service: items["main-tray"] });
+  await windowManagerBarrier();
   assert.equal(findWindows(pid).length, 0, "neither the configured icon nor a middle click shows the window");
   assert.equal(menuOpen(pid), false, "the configured icon opens no menu");
 

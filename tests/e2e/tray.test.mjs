@@ -1,9 +1,11 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { setTimeout as sleep } from "node:timers/promises";
-import { findWindows, launch, makeHome, pixel, screenshot, stop, trayIcons, waitFor, waitForWindow } from "./desktop.mjs";
-import { MENU, chooseMenuItem, clickIcon as click, xdotool } from "./tray-menu.mjs";
+import {
+  findWindows, hoverForTooltip, launch, makeHome, menuOpen, pixel, screenshot, stop, trayIcons, waitFor, waitForWindow,
+  windowManagerBarrier,
+} from "./desktop.mjs";
+import { MENU, chooseMenuItem, clickIcon as click } from "./tray-menu.mjs";
 
 // How many pixels of an icon's screenshot differ from the tray behind it (its corner).
 function drawnPixels(path) {
@@ -36,10 +38,13 @@ test("the tray hides, shows and quits the widget", async (t) => {
 
   click(configured, 1);
   click(configured, 3);
-  // Nothing shows when nothing answers: the window gets a moment to show wrongly.
-  await sleep(500);
-  assert.ok(!visible(pid), "the configured icon does nothing");
-  xdotool("key", "Escape");
+  // The widget takes its pointer events in order, so once the other icon's tooltip shows it
+  // has handled both clicks; what they asked of the window manager it has handled too once
+  // it has answered a later request.
+  await hoverForTooltip(pid, appTray);
+  await windowManagerBarrier();
+  assert.ok(!visible(pid), "the configured icon does not show the window");
+  assert.ok(!menuOpen(pid), "the configured icon opens no menu");
 
   click(appTray, 1);
   await waitFor(() => visible(pid), { what: "a left click to show the window" });

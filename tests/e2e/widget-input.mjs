@@ -4,8 +4,7 @@ import { execFileSync } from "node:child_process";
 import { mkdtempSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { setTimeout as sleep } from "node:timers/promises";
-import { pixel, waitFor } from "./desktop.mjs";
+import { actUntil, pixel, waitFor } from "./desktop.mjs";
 
 export const AT = {
   settingsButton: [325, 35],
@@ -19,37 +18,64 @@ export const AT = {
   backdrop: [4, 540],
 };
 
-const xdotool = (...args) => execFileSync("xdotool", args.map(String), { stdio: ["ignore", "pipe", "ignore"] });
+const xdotool = (...args) =>
+  execFileSync("xdotool", args.map(String), { encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] }).trim();
 
 export function focus(id) {
   xdotool("windowactivate", "--sync", id);
 }
 
-// Callers wait for what the click does; a click that only moves the focus shows nothing to
-// wait for, so clickField gives the page a moment to take it before keys follow.
+// Callers wait for what the click does.
 export async function click(id, [x, y]) {
   xdotool("mousemove", "--window", id, x, y, "click", 1);
 }
 
-export async function clickField(id, at) {
-  await click(id, at);
-  await sleep(250);
-}
-
-// Keys that move the focus or fill a field show nothing to wait for either: each gets a moment.
-export async function keys(...names) {
-  for (const name of names) {
-    xdotool("key", name);
-    await sleep(120);
-  }
-}
-
-export async function type(text) {
-  xdotool("type", "--delay", 80, text);
-  await sleep(150);
-}
-
 const probe = join(mkdtempSync(join(tmpdir(), "widget-probe-")), "window.png");
+
+// The middle of the window, where the dialog lies, clear of its backdrop, which the page's
+// clock shows through.
+const MIDDLE = { left: 30, top: 30, width: 300, height: 500 };
+
+function middleOf(id) {
+  execFileSync("import", ["-window", id, probe]);
+  const { left, top, width, height } = MIDDLE;
+  return execFileSync("convert", [probe, "-crop", `${width}x${height}+${left}+${top}`, "+repage", "rgb:-"]);
+}
+
+// The page takes the pointer and the keys in queues of their own, so a key may overtake a
+// click sent before it, or a click the keys. Every input here changes what the middle of
+// the window shows (the focus moves, a field fills, a box is ticked, the dialog closes): the
+// next one goes once the page has drawn that change. Resolves to what the middle shows then.
+async function drawn(id, act) {
+  const before = middleOf(id);
+  await act();
+  return waitFor(() => {
+    const now = middleOf(id);
+    return !now.equals(before) && now;
+  }, { interval: 50, what: "the input to show" });
+}
+
+export const clickField = (id, at) => drawn(id, () => click(id, at));
+
+// Keys go to the active window, the widget's.
+export async function keys(...names) {
+  const id = xdotool("getactivewindow");
+  for (const name of names) await drawn(id, () => xdotool("key", name));
+}
+
+// A time field takes the digits typed into it as one number only when they come close
+// together, so the text goes at once; the next input waits until the open dialog, where
+// nothing else moves, has shown all of it and come to rest.
+export async function type(text) {
+  const id = xdotool("getactivewindow");
+  let last = await drawn(id, () => xdotool("type", "--delay", 80, text));
+  await waitFor(() => {
+    const now = middleOf(id);
+    const same = now.equals(last);
+    last = now;
+    return same;
+  }, { interval: 50, what: "the typed text to come to rest" });
+}
 
 // The modal backdrop darkens the page around the dialog.
 function dialogShown(id) {
@@ -59,13 +85,10 @@ function dialogShown(id) {
 }
 
 // Clicks the settings button until the dialog opens: until the page has loaded both records,
-// nothing answers the click.
-export async function openSettings(id) {
-  await waitFor(async () => {
-    await click(id, AT.settingsButton);
-    return waitFor(() => dialogShown(id), { timeout: 500, what: "the dialog" }).catch(() => false);
-  }, { interval: 0, what: "the settings dialog to open" });
-}
+// nothing answers the click. A click after the dialog has opened would land on its close
+// button, so each click gets a while to open it.
+export const openSettings = (id) =>
+  actUntil(() => click(id, AT.settingsButton), () => dialogShown(id), { what: "the settings dialog to open" });
 
 export const waitForDialogClosed = (id) => waitFor(() => !dialogShown(id), { what: "the settings dialog to close" });
 

@@ -8,8 +8,8 @@ import { createServer } from "node:http";
 import { join } from "node:path";
 import { createInterface } from "node:readline";
 import { pathToFileURL } from "node:url";
-import { setTimeout as sleep } from "node:timers/promises";
 import { ROOT, launch, makeHome, stop, ticking, waitFor, waitForWindow, webProcesses } from "./desktop.mjs";
+import { keys, openSettings, waitForDialogClosed } from "./widget-input.mjs";
 
 const DRAG_SOURCE = join(ROOT, "tests/e2e/drag-source.py");
 const xdotool = (...args) => execFileSync("xdotool", args.map(String), { encoding: "utf8" }).trim();
@@ -88,8 +88,11 @@ describe("the window stays the widget's own", () => {
       ["png-file", pathToFileURL(picture).href],
     ]) {
       assert.ok(await dragOnto(id, uri), `${name}: the window took the drop`);
-      // What a drop would load has had time to reach the server or to be painted.
-      await sleep(1000);
+      // The page takes the drop and later input in order: once a click has opened its dialog,
+      // it has handled the drop and asked for whatever the drop would load.
+      await openSettings(id);
+      await keys("Escape");
+      await waitForDialogClosed(id);
       assert.ok(await ticking(id, `after-drop-${name}`), name);
     }
     assert.deepEqual(foreign.paths, []);

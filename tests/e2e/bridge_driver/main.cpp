@@ -3,8 +3,9 @@
 // may call a few of the driver's:
 //   test_report      prints its arguments with the marker count as one JSON line and ends
 //                    the process with 0;
-//   test_checkpoint  prints {"checkpoint": name} and answers only when a line arrives on
-//                    standard input, so the runner can look at the window meanwhile;
+//   test_checkpoint  prints {"checkpoint": name} once the X server has taken every request
+//                    made before it, and answers only when a line arrives on standard
+//                    input, so the runner can look at the window meanwhile;
 //   test_marker      counts its arrivals; a request that must be dropped carries it;
 //   test_echo        answers what the bridge delivered: {"json": value} or {"bytes": [...]};
 //   test_foreign_origin  answers $BRIDGE_FOREIGN_ORIGIN, a server of another origin;
@@ -17,6 +18,7 @@
 
 #include "host/app.hpp"
 
+#include <gdk/gdk.h>
 #include <glib.h>
 
 #include <cstdio>
@@ -92,6 +94,7 @@ bool run_test_command(host::CommandRequest& request) {
         request.responder.resolve(nullptr);
         (void)request.app->request_exit(0); // cannot fail: commands run inside the loop
     } else if (request.name == "test_checkpoint") {
+        gdk_display_sync(gdk_display_get_default());
         print_line({{"checkpoint", args ? args->value("name", "") : ""}});
         waiting_checkpoint = request.responder;
     } else if (request.name == "test_marker") {

@@ -46,7 +46,7 @@ build arguments tests/fuzz/arguments_fuzz.cpp \
     src/commands/arguments.cpp src/commands/value_description.cpp src/commands/float_text.cpp \
     src/commands/json_reader.cpp src/commands/json_writer.cpp host/src/utf8.cpp
 build base64 tests/fuzz/base64_fuzz.cpp src/commands/base64.cpp -- "${glib_flags[@]}"
-build asset_path tests/fuzz/asset_path_fuzz.cpp host/src/asset_protocol.cpp host/src/assets.cpp \
+build asset_path tests/fuzz/asset_path_fuzz.cpp host/src/asset_protocol.cpp host/src/assets.cpp host/src/asset_reader.cpp \
     host/src/utf8.cpp host/tools/bundle.cpp -- -I"$root/host/src" -I"$root/host/tools" \
     $(pkg-config --cflags --libs libbrotlidec libbrotlienc glib-2.0)
 

@@ -7,7 +7,9 @@ import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
-import { launch, makeHome, stop, ticking, waitFor, waitForWindow, webProcesses } from "../../tests/e2e/desktop.mjs";
+import {
+  launch, makeHome, stop, ticking, tickingZone, waitFor, waitForWindow, webProcesses,
+} from "../../tests/e2e/desktop.mjs";
 import { startSessionBus } from "../../tests/e2e/session-bus.mjs";
 import { ussKiB } from "../footprint/process-tree.mjs";
 
@@ -19,7 +21,7 @@ const privateMiB = (pid) => ussKiB([{ pid }]) / 1024;
 
 async function measure(bus) {
   const folders = makeHome();
-  const run = launch(folders, { env: { DBUS_SESSION_BUS_ADDRESS: bus.address } });
+  const run = launch(folders, { env: { DBUS_SESSION_BUS_ADDRESS: bus.address, TZ: tickingZone() } });
   try {
     const pid = run.child.pid;
     const id = await waitForWindow(pid);

@@ -226,7 +226,18 @@ export function stop(run) {
 // A hash of the window's pixels.
 const pixels = (id, name) => execFileSync("identify", ["-format", "%#", screenshot(id, name)], { encoding: "utf8" });
 
-// The page is alive when its once-a-second clock changes what the window shows.
+// A fixed zone in which it is now ten or eleven in the morning, and never UTC (so that a day
+// taken in UTC instead of local time shows). The countdown stands still from the end of the
+// working day to midnight, so a check that the page's clock ticks runs the widget in this
+// zone, whatever the time of day the tests run at.
+export function tickingZone() {
+  let offset = (10 - new Date().getUTCHours() + 24) % 24 || 1;
+  if (offset > 14) offset -= 24;
+  return `Etc/GMT${offset > 0 ? "-" : "+"}${Math.abs(offset)}`;
+}
+
+// The page is alive when its once-a-second clock changes what the window shows; the widget
+// must run in the `tickingZone`.
 export async function ticking(id, name) {
   const first = pixels(id, `${name}.png`);
   await waitFor(() => pixels(id, `${name}-later.png`) !== first, { what: `${name}: the clock to tick` });

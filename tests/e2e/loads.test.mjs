@@ -4,7 +4,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { readdirSync } from "node:fs";
-import { findWindows, makeHome, screenshot, stop, waitForWindow } from "./desktop.mjs";
+import { findWindows, makeHome, screenshot, stop, tickingZone, waitForWindow } from "./desktop.mjs";
 import { PAGE_PRELUDE, launchWithScript, startWatchedServer } from "./page-script.mjs";
 
 // Each form settles with what the page saw; those that give no sign once blocked (a beacon,
@@ -100,7 +100,7 @@ const awaited = {
 test("no load of the page reaches a server, and the widget keeps its page and its clock", async (t) => {
   const server = await startWatchedServer();
   const folders = makeHome();
-  const widget = launchWithScript(folders, loadsScript(server.origin));
+  const widget = launchWithScript(folders, loadsScript(server.origin), { TZ: tickingZone() });
   t.after(async () => {
     await stop(widget.run);
     await server.close();

@@ -6,7 +6,7 @@ import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
-import { IDENTIFIER, findWindows, makeHome, stop, trayIcons, waitFor, waitForWindow } from "./desktop.mjs";
+import { IDENTIFIER, findWindows, makeHome, stop, tickingZone, trayIcons, waitFor, waitForWindow } from "./desktop.mjs";
 import { launchProbed } from "./page-probe.mjs";
 import { MENU, chooseMenuItem, clickIcon } from "./tray-menu.mjs";
 
@@ -16,12 +16,6 @@ const CLOCK_IDS = ["phaseLabel", "countdownText", "progressText", "progressBar",
 const DONE_IDS = ["timerText", "timerStatus", "sessionCount", "focusMinutes", "todayTitle", "toast"];
 
 // A zone whose clock reads about ten in the morning now, so that the countdown runs.
-function morningZone() {
-  let offset = (10 - new Date().getUTCHours() + 24) % 24;
-  if (offset > 14) offset -= 24;
-  return `Etc/GMT${offset > 0 ? "-" : "+"}${Math.abs(offset)}`;
-}
-
 // Every write from now on as { id, before, after, hidden, at }: the element written (the
 // nearest with an id), its text (or style attribute) before and after, and when.
 const OBSERVE = `
@@ -70,7 +64,7 @@ describe("the page's writes in the real window", () => {
   let appTray;
 
   before(async () => {
-    ({ run, connect: page } = launchProbed(folders, { env: { LANG: "C.UTF-8", TZ: morningZone() } }));
+    ({ run, connect: page } = launchProbed(folders, { env: { LANG: "C.UTF-8", TZ: tickingZone() } }));
     pid = run.child.pid;
     await waitForWindow(pid);
     page = await page();

@@ -6,11 +6,11 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { IDENTIFIER, makeHome, screenshot, stop, waitFor, waitForWindow, windowsOfType } from "./desktop.mjs";
+import { IDENTIFIER, makeHome, screenshot, stop, tickingZone, waitFor, waitForWindow, windowsOfType } from "./desktop.mjs";
 import { AT, click, focus, keys } from "./widget-input.mjs";
 import { launchWithScript } from "./page-script.mjs";
 
-const ZONE = "Asia/Seoul";
+const ZONE = tickingZone();
 const today = () => new Intl.DateTimeFormat("en-CA", { timeZone: ZONE }).format(new Date());
 const GOOD_CERTIFICATE = Buffer.from(
   "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==", "base64");

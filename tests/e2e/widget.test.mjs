@@ -11,15 +11,15 @@ import { join } from "node:path";
 import { pathToFileURL } from "node:url";
 import {
   IDENTIFIER, closeWindow, innerSize, isAlwaysOnTop, launch, makeHome, pixel, readImage, screenshot, stop,
-  waitFor, waitForWindow,
+  tickingZone, waitFor, waitForWindow,
 } from "./desktop.mjs";
 import { recordingXdgOpen, startFileManager, startSessionBus } from "./session-bus.mjs";
 import {
   AT, click, clickField, focus, keys, openSettings, pressSave, toggleAlwaysOnTop, type,
 } from "./widget-input.mjs";
 
-// Not the machine's zone, so that a day taken in UTC instead of local time shows.
-const ZONE = "Asia/Seoul";
+// Not UTC, so that a day taken in UTC instead of local time shows, and a zone where the clock ticks.
+const ZONE = tickingZone();
 const dayKey = (moment) => new Intl.DateTimeFormat("en-CA", { timeZone: ZONE }).format(moment);
 const ISO_STAMP = /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/;
 

@@ -8,7 +8,9 @@ import { createServer } from "node:http";
 import { join } from "node:path";
 import { createInterface } from "node:readline";
 import { pathToFileURL } from "node:url";
-import { ROOT, launch, makeHome, stop, ticking, waitFor, waitForWindow, webProcesses } from "./desktop.mjs";
+import {
+  ROOT, launch, makeHome, stop, ticking, tickingZone, waitFor, waitForWindow, webProcesses,
+} from "./desktop.mjs";
 import { keys, openSettings, waitForDialogClosed } from "./widget-input.mjs";
 
 const DRAG_SOURCE = join(ROOT, "tests/e2e/drag-source.py");
@@ -67,7 +69,7 @@ describe("the window stays the widget's own", () => {
   after(() => foreign?.server.close());
 
   async function start(t, folders) {
-    const run = launch(folders);
+    const run = launch(folders, { env: { TZ: tickingZone() } });
     t.after(() => stop(run));
     return { run, id: await waitForWindow(run.child.pid) };
   }

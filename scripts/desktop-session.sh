@@ -12,6 +12,12 @@ desktop_wait_for() {
   return 1
 }
 
+# Whether the process runs; one that ended is not reaped by a non-interactive shell at once,
+# so its zombie does not count.
+desktop_running() {
+  grep -qv ') Z ' "/proc/$1/stat" 2>/dev/null
+}
+
 desktop_session_failed() {
   echo "desktop session: $*" >&2
   stop_desktop_session
@@ -49,8 +55,19 @@ start_desktop_session() {
     return 1
   }
 
-  openbox >"$desktop_log/openbox" 2>&1 &
-  OPENBOX_PID=$!
+  desktop_wait_for xdpyinfo || {
+    desktop_session_failed "the display $DISPLAY does not answer: $(tail -n3 "$desktop_log/xvfb")"
+    return 1
+  }
+  # Under load openbox has been seen to miss a display that had just answered and end at
+  # once; it is started again, up to three times in all.
+  for _ in 1 2 3; do
+    openbox >>"$desktop_log/openbox" 2>&1 &
+    OPENBOX_PID=$!
+    desktop_wait_for sh -c '! grep -qv ") Z " "/proc/$1/stat" 2>/dev/null || xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' \
+      - "$OPENBOX_PID" || true
+    desktop_running "$OPENBOX_PID" && break
+  done
   desktop_wait_for sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || {
     desktop_session_failed "openbox did not start: $(tail -n3 "$desktop_log/openbox")"
     return 1

@@ -148,12 +148,6 @@ async function freshDay(t, { manner = "shows" } = {}) {
   return day;
 }
 
-// Settings under which the countdown runs at every hour of every day.
-function keepTheClockTicking(day) {
-  mkdirSync(join(day.settingsFile, ".."), { recursive: true });
-  writeFileSync(day.settingsFile, JSON.stringify({ workStart: "00:00", workEnd: "24:00", workDays: [0, 1, 2, 3, 4, 5, 6] }));
-}
-
 // Saves the certificate with Control+S and resolves once the file manager has been asked.
 async function askTheFileManager(day) {
   await day.record();
@@ -245,7 +239,6 @@ describe("a day with the widget", () => {
   // The file manager's answer is awaited for a few seconds, and the window goes on meanwhile.
   test("a file manager that never answers: the clock ticks meanwhile, then xdg-open opens the folder", async (t) => {
     const day = await freshDay(t, { manner: "never-answers" });
-    keepTheClockTicking(day);
     const { id } = await day.start();
     await askTheFileManager(day);
     const before = countdownPixels(id);
@@ -257,7 +250,6 @@ describe("a day with the widget", () => {
 
   test("a bus that goes away during the call leaves the folder to xdg-open, and the widget runs on", async (t) => {
     const day = await freshDay(t, { manner: "never-answers" });
-    keepTheClockTicking(day);
     const { id } = await day.start();
     await askTheFileManager(day);
     await day.bus.stop();

@@ -172,6 +172,12 @@ export function isAlwaysOnTop(id) {
   return windowProperty(id, "_NET_WM_STATE").includes("_NET_WM_STATE_ABOVE");
 }
 
+// Where the window is on the screen, as the window manager has it.
+export function placeOf(id) {
+  const geometry = Object.fromEntries(x("xdotool", ["getwindowgeometry", "--shell", id]).split("\n").map((line) => line.split("=")));
+  return { x: Number(geometry.X), y: Number(geometry.Y), width: Number(geometry.WIDTH), height: Number(geometry.HEIGHT) };
+}
+
 export function innerSize(id) {
   const info = x("xwininfo", ["-id", id]);
   return {

@@ -6,17 +6,11 @@ import { execFileSync } from "node:child_process";
 import { mkdtempSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { findWindows, isAlwaysOnTop, launch, makeHome, stop, waitFor, waitForWindow } from "./desktop.mjs";
+import { findWindows, isAlwaysOnTop, launch, makeHome, placeOf, stop, waitFor, waitForWindow } from "./desktop.mjs";
 import { bothItems, startNotificationHost } from "./notification-area.mjs";
 import { startSessionBus } from "./session-bus.mjs";
 
 const xdotool = (...args) => execFileSync("xdotool", args.map(String), { encoding: "utf8" }).trim();
-
-// Where the window is on the screen, as the window manager has it.
-function placeOf(id) {
-  const geometry = Object.fromEntries(xdotool("getwindowgeometry", "--shell", id).split("\n").map((line) => line.split("=")));
-  return { x: Number(geometry.X), y: Number(geometry.Y), width: Number(geometry.WIDTH), height: Number(geometry.HEIGHT) };
-}
 
 const same = (a, b) => JSON.stringify(a) === JSON.stringify(b);
 

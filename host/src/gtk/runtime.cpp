@@ -10,6 +10,7 @@
 #include "run_key.hpp"
 #include "tray_area.hpp"
 #include "web_context.hpp"
+#include "web_view_lockdown.hpp"
 #include "window_place.hpp"
 
 #include <sys/syscall.h>
@@ -98,6 +99,8 @@ Status Runtime::build() {
 // without it.
 void Runtime::on_first_ready() {
     web_context_ = create_web_context(context_);
+    auto offline = send_network_nowhere(webkit_web_context_get_website_data_manager(web_context_.get()));
+    if (!offline) fail_setup(offline.error());
     compile_load_filter(context_, [this](WebKitUserContentFilter* filter, const std::string& error) {
         if (filter == nullptr) fail_setup("failed to compile the load filter: " + error);
         load_filter_.reset(webkit_user_content_filter_ref(filter));
@@ -132,6 +135,7 @@ Status Runtime::create_window(const WindowConfiguration& config) {
     auto* webview = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_.get(),
                                                  "user-content-manager", manager.get(), nullptr));
     keep_to_app_pages(webview);
+    lock_down(webview);
     g_signal_connect(webview, "web-process-terminated", G_CALLBACK(+[](WebKitWebView* view,
                                                                        WebKitWebProcessTerminationReason,
                                                                        gpointer self) {

@@ -8,6 +8,7 @@
 #include "page_guard.hpp"
 #include "pixbuf.hpp"
 #include "run_key.hpp"
+#include "session_bus.hpp"
 #include "tray_area.hpp"
 #include "web_context.hpp"
 #include "web_view_lockdown.hpp"
@@ -54,6 +55,7 @@ Status Runtime::build() {
     if (!on_main_thread()) {
         return failure("the event loop must be created on the main thread");
     }
+    outlive_session_bus();
     // Wayland lets no client keep its window above the others; XWayland does.
     gdk_set_allowed_backends("x11");
     if (!gtk_init_check(nullptr, nullptr)) {

@@ -10,7 +10,7 @@
 
 namespace host {
 
-// The longest message the bridge reads, in UTF-16 units of its JSON text as the page posts
+// The longest message the bridge reads, in UTF-8 bytes of its JSON text as the page posts
 // it: far above the largest real message, a certificate's data URL of a few MB.
 inline constexpr std::size_t message_limit = std::size_t{64} << 20;
 inline constexpr std::string_view message_too_large = "message too large: the limit is 64 MiB";

@@ -1,5 +1,6 @@
 #include "bridge.hpp"
 
+#include "message_length.hpp"
 #include "page_message.hpp"
 
 #include "host/judge.hpp"
@@ -39,8 +40,8 @@ constexpr std::string_view bridge_script = R"JS((() => {
       if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) {
         const view = args instanceof ArrayBuffer ? new Uint8Array(args)
           : new Uint8Array(args.buffer, args.byteOffset, args.byteLength);
-        // Each byte takes two characters at least: the host would refuse the text unread, so
-        // the page is spared making it.
+        // Each byte takes two characters at least, all ASCII, so two UTF-8 bytes: the host
+        // would refuse the text unread, so the page is spared making it.
         if (2 * view.length > messageLimit) {
           reject(@TOO_LARGE@);
           return;
@@ -80,12 +81,6 @@ struct ReceiveContext {
     std::string label;
 };
 
-// The length of a message the page posted, in UTF-16 units, read without copying its text.
-std::size_t text_length(JSCValue* text) {
-    ObjectPtr<JSCValue> length(jsc_value_object_get_property(text, "length"));
-    return static_cast<std::size_t>(jsc_value_to_double(length.get()));
-}
-
 // The first characters of a message, enough to tell whose call it is.
 std::string text_head(JSCValue* text) {
     ObjectPtr<JSCValue> head(jsc_value_object_invoke_method(text, "slice", G_TYPE_INT, 0, G_TYPE_INT, 128, G_TYPE_NONE));
@@ -97,7 +92,7 @@ void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result
     auto* context = static_cast<ReceiveContext*>(data);
     JSCValue* value = webkit_javascript_result_get_js_value(result);
     if (!jsc_value_is_string(value)) return;
-    if (text_length(value) > message_limit) {
+    if (exceeds_message_limit(value)) {
         context->bridge->refuse_too_large(context->label, text_head(value));
         return;
     }

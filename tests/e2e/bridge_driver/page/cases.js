@@ -151,7 +151,23 @@ channel.postMessage = padTo(messageLimit);
 await run("message at the limit", "test_echo", { kept: true }, 30000);
 channel.postMessage = padTo(messageLimit + 1);
 await run("message over the limit", "test_echo", { kept: true }, 30000);
+// The limit is in UTF-8 bytes: a Hangul syllable takes three, so a text of them reaches it
+// with a third as many characters.
+const padBytesTo = (bytes) => (text) => {
+  const room = bytes - text.length - ',"pad":""'.length;
+  const pad = "가".repeat(Math.floor(room / 3)) + "x".repeat(room % 3);
+  return post.call(channel, JSON.stringify({ ...JSON.parse(text), pad }));
+};
+channel.postMessage = padBytesTo(messageLimit);
+await run("Hangul message at the limit in bytes", "test_echo", { kept: true }, 30000);
+channel.postMessage = padBytesTo(messageLimit + 1);
+await run("Hangul message a byte over the limit", "test_echo", { kept: true }, 30000);
 channel.postMessage = post;
+const longSettings = { ...settings, theme: "x".repeat(1024 * 1024) };
+await run("save_settings of 1 MiB", "save_settings", { settings: longSettings });
+const readBack = await answer("load_settings");
+results["load_settings of 1 MiB"] = { ok: readBack.ok, value: readBack.value?.theme === longSettings.theme };
+await answer("save_settings", { settings });
 
 // What the native side holds at most for a bytes payload it reads, and for the message of one
 // it refuses unread; each is the rise over what it held before. The bridge does not even

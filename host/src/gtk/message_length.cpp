@@ -9,9 +9,8 @@ namespace host {
 
 namespace {
 
-// Counts the UTF-8 bytes of a text as it would be converted (a lone surrogate as U+FFFD),
-// until the count passes the limit. It runs in the text's own context, the host's, which
-// no page reaches.
+// Counts the UTF-8 bytes of a text, a lone surrogate as the three of U+FFFD, until the count
+// passes the limit. It runs in the text's own context, the host's, which no page reaches.
 constexpr const char* utf8_length_script = R"JS((text, limit) => {
   let bytes = 0;
   for (let i = 0; i < text.length && bytes <= limit; i++) {

@@ -2,7 +2,7 @@
 // handler "echo" sends each message straight back through evaluate_javascript and notes when
 // it arrived. The handler "report" takes {count, pageMs} and prints the last `count` intervals
 // between arrivals with the page's own total, as {"intervals": [ms...], "pageMs": ms}, then
-// ends the program.
+// ends the program. It renders in software, as the widget's view does.
 #include <gtk/gtk.h>
 #include <stdio.h>
 #include <time.h>
@@ -60,6 +60,8 @@ int main(int argc, char** argv) {
     g_signal_connect(manager, "script-message-received::report", G_CALLBACK(on_report), NULL);
     webkit_user_content_manager_register_script_message_handler(manager, "echo");
     webkit_user_content_manager_register_script_message_handler(manager, "report");
+    webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(window), 360, 560);
     gtk_container_add(GTK_CONTAINER(window), view);

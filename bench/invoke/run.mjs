@@ -2,17 +2,19 @@
 // bare WebKitGTK script-message echo loading an equivalent page from a file. Each page makes
 // 2,000 sequential timed calls after a warm-up; the native side of each times a call as the
 // interval until the next one arrives (the page's own clock has whole milliseconds only).
-// The two programs take turns for ROUNDS rounds (default 3); prints the median over the
-// rounds of each one's p50 and p99, and the ratios.
+// The two programs take turns for ROUNDS rounds (default 5); prints the median over the
+// rounds of each one's p50 and p99 with their range, and the ratios of the medians with the
+// range of the rounds' own ratios.
 import { spawn } from "node:child_process";
 import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
+import { median, range } from "../stats.mjs";
 
 const root = resolve(import.meta.dirname, "../..");
 const build = join(root, "build/bench/invoke");
-const rounds = Number(process.env.ROUNDS ?? 3);
+const rounds = Number(process.env.ROUNDS ?? 5);
 
 // The intervals the program prints on its first output line, with the page's own total.
 function timedCalls(command, args, home) {
@@ -41,7 +43,6 @@ const percentile = (values, p) => {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)];
 };
-const median = (values) => percentile(values, 50);
 
 const programs = {
   bridge: [join(build, "invoke_driver"), []],
@@ -61,12 +62,14 @@ for (let round = 0; round < rounds; round++) {
 }
 rmSync(home, { recursive: true, force: true });
 
-console.log(`invoke round trip (load_settings), ${calls} calls a round, median of ${rounds} rounds`);
+const figure = (values, digits = 3) => `${median(values).toFixed(digits)} ${range(values, digits)}`;
+console.log(`invoke round trip (load_settings), ${calls} calls a round, median of ${rounds} rounds [range], ms`);
 for (const [name, { p50, p99, page }] of Object.entries(figures)) {
-  console.log(`  ${name.padEnd(10)} p50 ${median(p50).toFixed(3)} ms   p99 ${median(p99).toFixed(3)} ms` +
-    `   (page clock: ${median(page).toFixed(3)} ms a call)`);
+  console.log(`  ${name.padEnd(10)} p50 ${figure(p50)}   p99 ${figure(p99)}   (page clock: ${figure(page)} a call)`);
 }
 for (const p of ["p50", "p99"]) {
-  const ratio = median(figures.bridge[p]) / median(figures["bare echo"][p]);
-  console.log(`  ratio ${p}  ${ratio.toFixed(3)}  (goal <= 1.25)`);
+  const ours = figures.bridge[p];
+  const theirs = figures["bare echo"][p];
+  const ratios = ours.map((value, round) => value / theirs[round]);
+  console.log(`  ratio ${p}  ${(median(ours) / median(theirs)).toFixed(3)} ${range(ratios)}  (goal <= 1.25)`);
 }

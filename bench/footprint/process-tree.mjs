@@ -1,10 +1,7 @@
-// A program's whole process tree as /proc shows it: its memory (PSS) and its CPU time.
+// A program's whole process tree as /proc shows it: its memory and its CPU time.
 import { readFileSync, readdirSync } from "node:fs";
-import { execFileSync } from "node:child_process";
 
-const TICKS_PER_SECOND = Number(execFileSync("getconf", ["CLK_TCK"], { encoding: "utf8" }));
-
-// [pid, ppid, utime + stime in ticks] of every process still there.
+// [pid, ppid] of every process still there.
 function processes() {
   const found = [];
   for (const name of readdirSync("/proc")) {
@@ -13,7 +10,7 @@ function processes() {
       const stat = readFileSync(`/proc/${name}/stat`, "utf8");
       // The command name may hold spaces and parentheses; the fields follow its last ")".
       const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
-      found.push({ pid: Number(name), ppid: Number(fields[1]), ticks: Number(fields[11]) + Number(fields[12]) });
+      found.push({ pid: Number(name), ppid: Number(fields[1]) });
     } catch {
       // Gone since the folder was listed.
     }
@@ -46,7 +43,43 @@ export function tree(root, mark) {
   return all.filter(({ pid }) => members.has(pid));
 }
 
-export const cpuSeconds = (members) => members.reduce((sum, { ticks }) => sum + ticks, 0) / TICKS_PER_SECOND;
+// The CPU time of a tree's threads in nanoseconds, as the scheduler counts it
+// (/proc/PID/task/TID/schedstat), from the first `sample` on. A thread's time is taken from
+// its first to its last sample, so frequent samples lose little of a thread that ends
+// between two; a thread or process first seen later counts from its start.
+export class CpuMeter {
+  #first = new Map();
+  #last = new Map();
+  #started = false;
+
+  sample(members) {
+    for (const { pid } of members) {
+      let threads;
+      try {
+        threads = readdirSync(`/proc/${pid}/task`);
+      } catch {
+        continue;
+      }
+      for (const tid of threads) {
+        try {
+          const ran = Number(readFileSync(`/proc/${pid}/task/${tid}/schedstat`, "utf8").split(" ")[0]);
+          const thread = `${pid}/${tid}`;
+          if (!this.#first.has(thread)) this.#first.set(thread, this.#started ? 0 : ran);
+          this.#last.set(thread, ran);
+        } catch {
+          // Ended since the folder was listed.
+        }
+      }
+    }
+    this.#started = true;
+  }
+
+  get nanoseconds() {
+    let sum = 0;
+    for (const [thread, last] of this.#last) sum += last - this.#first.get(thread);
+    return sum;
+  }
+}
 
 // The sum over the members of fields of /proc/PID/smaps_rollup, in KiB.
 function rollupKiB(members, fields) {
@@ -65,5 +98,10 @@ function rollupKiB(members, fields) {
 // Resident memory with each shared page divided among its sharers.
 export const pssKiB = (members) => rollupKiB(members, ["Pss"]);
 
-// The unique set: pages no other process maps, which the members alone cost the machine.
+// The unique set: pages no other process maps, which the members alone cost the machine. Its
+// clean part (the program's own code and files read) becomes shared while another copy of
+// the program runs.
 export const ussKiB = (members) => rollupKiB(members, ["Private_Clean", "Private_Dirty"]);
+
+// The pages the members wrote and alone hold, whatever else runs.
+export const privateDirtyKiB = (members) => rollupKiB(members, ["Private_Dirty"]);

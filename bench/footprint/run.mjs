@@ -1,10 +1,14 @@
 // The idle widget's footprint, visible and then hidden through its tray icon, beside two
-// references measured the same way in the same run: a bare WebKitGTK window showing the same
-// page under the widget's own settings (software rendering), and the native floor, a GTK
-// label counting down once a second. For each program's whole process tree: PSS, the unique
-// set (USS, the pages no other process maps, which other programs on the machine cannot
-// move) and the CPU time over DURATION seconds (default 60), after SETTLE seconds (default
-// 10) for start-up or hiding to die down. All run one after the other on a private session bus.
+// references measured the same way: a bare WebKitGTK window showing the same page under the
+// widget's own settings (software rendering), and the native floor, a GTK label counting down
+// once a second. All run in a zone where the working day is under way, so that the page's
+// clock ticks, one after the other on a private session bus, in ROUNDS interleaved rounds
+// (default 3). For each program's whole process tree: PSS, the unique set (USS, the pages no
+// other process maps), its written part (Private_Dirty, which another copy of the program
+// running cannot make shared) and the CPU time the scheduler counted over DURATION seconds
+// (default 60), after SETTLE seconds (default 10) for start-up or hiding to die down. Prints
+// the median of the rounds with their range, and the ratios of the medians with the range
+// of the rounds' own ratios.
 import { execFileSync, spawn } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -12,16 +16,21 @@ import { join } from "node:path";
 import { pathToFileURL } from "node:url";
 import { setTimeout as sleep } from "node:timers/promises";
 import {
-  ROOT, findWindows, homeEnvironment, launch, makeHome, menuOpen, trayIcons, waitFor, waitForWindow,
+  ROOT, findWindows, homeEnvironment, launch, makeHome, menuOpen, tickingZone, trayIcons, waitFor,
+  waitForWindow,
 } from "../../tests/e2e/desktop.mjs";
 import { startSessionBus } from "../../tests/e2e/session-bus.mjs";
 import { assemblePage } from "../../tests/browser/page-files.mjs";
-import { cpuSeconds, pssKiB, tree, ussKiB } from "./process-tree.mjs";
+import { median, range } from "../stats.mjs";
+import { CpuMeter, privateDirtyKiB, pssKiB, tree, ussKiB } from "./process-tree.mjs";
 
 const duration = Number(process.env.DURATION ?? 60);
 const settle = Number(process.env.SETTLE ?? 10);
+const rounds = Number(process.env.ROUNDS ?? 3);
 
-const xdotool = (...args) => execFileSync("xdotool", args.map(String), { encoding: "utf8" }).trim();
+// A window that goes while xdotool reads it makes it complain; the search is tried again.
+const xdotool = (...args) =>
+  execFileSync("xdotool", args.map(String), { encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] }).trim();
 
 function visibleWindows(pid) {
   try {
@@ -31,18 +40,25 @@ function visibleWindows(pid) {
   }
 }
 
-// Lets the program settle, then measures its tree over the duration.
+// Lets the program settle, then measures its tree over the duration, taking the CPU time
+// of its threads once a second.
 async function footprint(pid) {
   await sleep(settle * 1000);
-  const before = new Map(tree(pid).map(({ pid: member, ticks }) => [member, ticks]));
-  await sleep(duration * 1000);
+  const meter = new CpuMeter();
+  const start = performance.now();
+  const end = start + duration * 1000;
+  meter.sample(tree(pid));
+  while (performance.now() < end) {
+    await sleep(Math.min(1000, end - performance.now()));
+    meter.sample(tree(pid));
+  }
   const members = tree(pid);
-  const used = cpuSeconds(members.map(({ pid: member, ticks }) => ({ ticks: ticks - (before.get(member) ?? 0) })));
   return {
     processes: members.length,
-    pssMiB: pssKiB(members) / 1024,
-    ussMiB: ussKiB(members) / 1024,
-    cpuPercent: (100 * used) / duration,
+    pss: pssKiB(members) / 1024,
+    uss: ussKiB(members) / 1024,
+    dirty: privateDirtyKiB(members) / 1024,
+    cpu: meter.nanoseconds / 1e4 / (performance.now() - start),
   };
 }
 
@@ -100,35 +116,52 @@ async function measure(start) {
 const folder = mkdtempSync(join(tmpdir(), "bench-footprint-"));
 const page = pathToFileURL(join(assemblePage(join(folder, "page")), "index.html")).href;
 const bus = await startSessionBus(join(folder, "bus"));
-const env = { DBUS_SESSION_BUS_ADDRESS: bus.address };
-const results = {};
+const zone = tickingZone();
+const env = { DBUS_SESSION_BUS_ADDRESS: bus.address, TZ: zone };
+const programs = {
+  widget: () => startWidget(env),
+  "bare webview": () => startReference(join(ROOT, "build/bench/startup/bare_webview"), [page], env),
+  "native floor": () => startReference(join(ROOT, "build/bench/footprint/native_floor"), [], env),
+};
+const results = Object.fromEntries(Object.keys(programs).map((name) => [name, []]));
 try {
-  results.widget = await measure(() => startWidget(env));
-  results["bare webview"] = await measure(() => startReference(join(ROOT, "build/bench/startup/bare_webview"), [page], env));
-  results["native floor"] = await measure(() => startReference(join(ROOT, "build/bench/footprint/native_floor"), [], env));
+  for (let round = 0; round < rounds; round++) {
+    for (const [name, start] of Object.entries(programs)) results[name].push(await measure(start));
+  }
 } finally {
   bus.stop();
   rmSync(folder, { recursive: true, force: true });
 }
 
 const states = ["visible", "hidden"];
-const fixed = (value, width, digits = 1) => value.toFixed(digits).padStart(width);
-console.log(`footprint of the idle page over ${duration} s (after ${settle} s to settle), whole process trees`);
-console.log(`  ${"".padEnd(22)} ${"PSS MiB".padStart(8)} ${"USS MiB".padStart(8)} ${"CPU %".padStart(8)}  processes`);
-for (const [name, result] of Object.entries(results)) {
+const columns = { pss: "PSS MiB", uss: "USS MiB", dirty: "Private_Dirty MiB", cpu: "CPU %" };
+const digits = { pss: 1, uss: 1, dirty: 1, cpu: 3 };
+const width = 22;
+// The median and the range of the values.
+const figure = (values, places) => `${median(values).toFixed(places)} ${range(values, places)}`.padStart(width);
+const header = (title) => `  ${title.padEnd(22)}${Object.values(columns).map((name) => name.padStart(width)).join("")}`;
+console.log(`footprint of the idle page over ${duration} s (after ${settle} s to settle), whole process trees, in ${zone}`);
+console.log(`  median of ${rounds} interleaved rounds [range]`);
+console.log(`${header("")}  processes`);
+for (const [name, measured] of Object.entries(results)) {
   for (const state of states) {
-    const { pssMiB, ussMiB, cpuPercent, processes } = result[state];
-    console.log(`  ${`${name}, ${state}`.padEnd(22)} ${fixed(pssMiB, 8)} ${fixed(ussMiB, 8)} ${fixed(cpuPercent, 8, 2)}  ${processes}`);
+    const row = Object.keys(columns).map((key) => figure(measured.map((round) => round[state][key]), digits[key]));
+    const processes = measured.map((round) => round[state].processes).join(",");
+    console.log(`  ${`${name}, ${state}`.padEnd(22)}${row.join("")}  ${processes}`);
   }
 }
-console.log(`  the widget against each reference (widget / reference)`);
-console.log(`  ${"".padEnd(22)} ${"PSS".padStart(8)} ${"USS".padStart(8)} ${"CPU".padStart(8)}`);
+console.log(`  the widget against each reference (widget / reference): ratio of the medians [range of the rounds' ratios]`);
+console.log(header(""));
 for (const reference of ["bare webview", "native floor"]) {
   for (const state of states) {
-    const ours = results.widget[state];
-    const theirs = results[reference][state];
-    // A floor that used no CPU tick at all has no ratio.
-    const ratio = (key) => (theirs[key] > 0 ? fixed(ours[key] / theirs[key], 8, 3) : "-".padStart(8));
-    console.log(`  ${`${reference}, ${state}`.padEnd(22)} ${ratio("pssMiB")} ${ratio("ussMiB")} ${ratio("cpuPercent")}`);
+    const row = Object.keys(columns).map((key) => {
+      const ours = results.widget.map((round) => round[state][key]);
+      const theirs = results[reference].map((round) => round[state][key]);
+      // A reference that used no CPU at all has no ratio.
+      if (theirs.some((value) => value <= 0)) return "-".padStart(width);
+      const ratios = ours.map((value, i) => value / theirs[i]);
+      return `${(median(ours) / median(theirs)).toFixed(3)} ${range(ratios, 2)}`.padStart(width);
+    });
+    console.log(`  ${`${reference}, ${state}`.padEnd(22)}${row.join("")}`);
   }
 }

@@ -1,8 +1,9 @@
 // The host as the program runs it (the application's dispatcher and setup hook) over the
-// benchmark's page. Notes when each load_settings request reaches the dispatcher; the
-// page's "bench_report" {count, pageMs} prints the last `count` intervals between those
-// arrivals with the page's own total, as {"intervals": [ms...], "pageMs": ms}, and ends the
-// process with 0.
+// benchmark's page. Notes when each load_settings request reaches the dispatcher and when
+// the command has sent its answer; the page's "bench_report" {count, pageMs} prints the
+// last `count` intervals between those arrivals, the time each of these calls took from its
+// arrival to its answer, and the page's own total, as
+// {"intervals": [ms...], "answering": [ms...], "pageMs": ms}, and ends the process with 0.
 #include "commands/dispatch.hpp"
 #include "context/application_context.hpp"
 #include "lib/application_builder.hpp"
@@ -19,23 +20,37 @@ host::AssetTable invoke_bench_assets();
 
 namespace {
 
-std::vector<std::chrono::steady_clock::time_point> arrivals;
+struct Call {
+    std::chrono::steady_clock::time_point arrived;
+    std::chrono::steady_clock::time_point answered;
+};
+std::vector<Call> calls;
+
+double milliseconds(std::chrono::steady_clock::duration span) {
+    return std::chrono::duration<double, std::milli>(span).count();
+}
 
 void print_report(const nlohmann::json& timed) {
     const std::size_t count = timed.value("count", std::size_t{0});
-    const std::size_t first = arrivals.size() > count ? arrivals.size() - count - 1 : 0;
+    const std::size_t first = calls.size() > count ? calls.size() - count - 1 : 0;
     nlohmann::json intervals = nlohmann::json::array();
-    for (std::size_t i = first; i + 1 < arrivals.size(); ++i) {
-        intervals.push_back(std::chrono::duration<double, std::milli>(arrivals[i + 1] - arrivals[i]).count());
+    nlohmann::json answering = nlohmann::json::array();
+    for (std::size_t i = first; i + 1 < calls.size(); ++i) {
+        intervals.push_back(milliseconds(calls[i + 1].arrived - calls[i].arrived));
+        answering.push_back(milliseconds(calls[i].answered - calls[i].arrived));
     }
-    std::string line = nlohmann::json{{"intervals", intervals}, {"pageMs", timed.value("pageMs", 0.0)}}.dump() + "\n";
+    std::string line = nlohmann::json{
+        {"intervals", intervals}, {"answering", answering}, {"pageMs", timed.value("pageMs", 0.0)}}.dump() + "\n";
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fflush(stdout);
 }
 
 bool dispatch(host::CommandRequest&& request) {
     if (request.name == "load_settings") {
-        arrivals.push_back(std::chrono::steady_clock::now());
+        calls.push_back({std::chrono::steady_clock::now(), {}});
+        const bool known = brelloc::dispatch_command(std::move(request));
+        calls.back().answered = std::chrono::steady_clock::now();
+        return known;
     }
     if (request.name != "bench_report") {
         return brelloc::dispatch_command(std::move(request));

@@ -121,7 +121,9 @@ Status Runtime::create_window(const WindowConfiguration& config) {
     gtk_window_set_title(window, config.title.c_str());
     gtk_window_set_decorated(window, config.decorations);
     gtk_window_set_keep_above(window, config.always_on_top);
-    gtk_window_set_accept_focus(window, config.focus);
+    // `focus` asks only whether the window takes the focus when it first appears; it always
+    // accepts the focus afterwards.
+    gtk_window_set_focus_on_map(window, config.focus);
     if (config.center) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
     ObjectPtr<GdkPixbuf> icon(pixbuf_of(context_.window_image));
     gtk_window_set_icon(window, icon.get());

@@ -1,6 +1,7 @@
 #include "runtime.hpp"
 
 #include "bridge.hpp"
+#include "download_failure_dialog.hpp"
 #include "host/judge.hpp"
 #include "host/navigation.hpp"
 #include "load_filter.hpp"
@@ -255,6 +256,7 @@ int Runtime::run_loop() {
 }
 
 Status run(Builder builder, ApplicationContext context) {
+    set_download_failure_texts(builder.texts());
     // The runtime lives until the process ends; windows and callbacks point into it.
     auto* runtime = new Runtime(std::move(builder), std::move(context));
     auto built = runtime->build();

@@ -8,6 +8,7 @@
 #include "object_ptr.hpp"
 #include "page_guard.hpp"
 #include "pixbuf.hpp"
+#include "present_window.hpp"
 #include "run_key.hpp"
 #include "tray_area.hpp"
 #include "web_context.hpp"
@@ -222,7 +223,7 @@ Status Runtime::apply(std::string_view label, WindowOperation operation) {
         hide_keeping_place(window);
         break;
     case WindowOperation::Focus:
-        gtk_window_present(window);
+        present_window(window);
         break;
     case WindowOperation::AlwaysOnTop:
     case WindowOperation::NotOnTop:

@@ -53,8 +53,8 @@ test("the tray works through a StatusNotifierItem area that comes, goes and come
   }
 
   const configured = await area.ask({ do: "read", service: items.main });
-  assert.equal("Menu" in configured, false, "the icon without a menu names none");
-  assert.equal(configured.layout, null);
+  assert.deepEqual(configured.layout, { root: { "children-display": "submenu" }, items: [] },
+    "the icon without a menu names an empty one");
   assert.deepEqual(configured.IconPixmap.map(({ width, height, visible }) => ({ width, height, visible })),
     [{ width: 256, height: 256, visible: 256 * 256 }]);
 
@@ -62,6 +62,7 @@ test("the tray works through a StatusNotifierItem area that comes, goes and come
   for (const [service, path, interface_] of [
     [items.main, undefined, "org.kde.StatusNotifierItem"],
     [items["main-tray"], undefined, "org.kde.StatusNotifierItem"],
+    [items.main, configured.Menu, "com.canonical.dbusmenu"],
     [items["main-tray"], appTray.Menu, "com.canonical.dbusmenu"],
   ]) {
     const { declared, given, refused } = await area.ask({ do: "answers", service, path, interface: interface_ });
@@ -74,8 +75,10 @@ test("the tray works through a StatusNotifierItem area that comes, goes and come
   await waitFor(() => findWindows(pid).length === 0, { what: "숨기기 to hide the window" });
 
   await area.ask({ do: "Activate", service: items.main });
-  // A panel finds no menu on the configured icon and asks for one with ContextMenu.
+  // A panel that leaves menus to their items asks for one with ContextMenu; one that draws
+  // them may still send a click for an item that the empty menu does not have.
   await area.ask({ do: "ContextMenu", service: items.main });
+  await area.ask({ do: "click", service: items.main, id: 1 });
   await area.ask({ do: "SecondaryActivate", service: items["main-tray"] });
   // Once the widget has answered a later request on the bus it has handled both calls, and
   // once the window manager has answered one, it has handled what they asked of it.

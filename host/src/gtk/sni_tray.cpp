@@ -7,7 +7,6 @@
 #include <gio/gio.h>
 #include <unistd.h>
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,7 +17,9 @@ namespace {
 constexpr const char* item_path = "/StatusNotifierItem";
 constexpr const char* menu_path = "/MenuBar";
 
-constexpr std::string_view properties_xml = R"xml(<node>
+// Every item names a menu, empty for an icon without one: GNOME's AppIndicator extension shows
+// no item that lacks `Menu`, and other areas log its absence.
+constexpr const char* interface_xml = R"xml(<node>
   <interface name="org.kde.StatusNotifierItem">
     <property name="Category" type="s" access="read"/>
     <property name="Id" type="s" access="read"/>
@@ -35,13 +36,8 @@ constexpr std::string_view properties_xml = R"xml(<node>
     <property name="AttentionMovieName" type="s" access="read"/>
     <property name="ToolTip" type="(sa(iiay)ss)" access="read"/>
     <property name="ItemIsMenu" type="b" access="read"/>
-)xml";
-// An item without a menu declares no `Menu` at all: areas then ask for one with
-// ContextMenu, while a path to no menu, or to an empty one, has them ask that path and log
-// its failure or pop up an empty menu.
-constexpr std::string_view menu_property_xml = R"xml(    <property name="Menu" type="o" access="read"/>
-)xml";
-constexpr std::string_view members_xml = R"xml(    <method name="ContextMenu"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
+    <property name="Menu" type="o" access="read"/>
+    <method name="ContextMenu"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
     <method name="Activate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
     <method name="SecondaryActivate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
     <method name="Scroll"><arg name="delta" type="i" direction="in"/><arg name="orientation" type="s" direction="in"/></method>
@@ -54,17 +50,10 @@ constexpr std::string_view members_xml = R"xml(    <method name="ContextMenu"><a
   </interface>
 </node>)xml";
 
-using NodeInfo = GlibPtr<GDBusNodeInfo, g_dbus_node_info_unref>;
-
-NodeInfo node_info(bool with_menu) {
-    const std::string xml = std::string(properties_xml).append(with_menu ? menu_property_xml : "").append(members_xml);
-    return NodeInfo(g_dbus_node_info_new_for_xml(xml.c_str(), nullptr));
-}
-
-GDBusInterfaceInfo* interface_info(bool with_menu) {
-    static const NodeInfo with(node_info(true));
-    static const NodeInfo without(node_info(false));
-    return (with_menu ? with : without)->interfaces[0];
+GDBusInterfaceInfo* interface_info() {
+    static const GlibPtr<GDBusNodeInfo, g_dbus_node_info_unref> node(
+        g_dbus_node_info_new_for_xml(interface_xml, nullptr));
+    return node->interfaces[0];
 }
 
 GVariant* pixmap_of(const Image& image) {
@@ -89,29 +78,35 @@ GVariant* pixmaps_of(const TrayArea::Icon& icon) {
 class StatusNotifierItem final : public TrayPresence {
   public:
     StatusNotifierItem(TrayArea::Icon& icon, ObjectPtr<GDBusConnection> connection)
-        : icon_(icon), connection_(std::move(connection)),
+        : icon_(icon), connection_(std::move(connection)), menu_(connection_.get(), menu_path, icon),
           name_("org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" + std::to_string(icon.number)) {
         static const GDBusInterfaceVTable vtable{on_call, on_get, nullptr, {}};
-        registration_ = g_dbus_connection_register_object(connection_.get(), item_path,
-                                                          interface_info(icon.attributes.menu.has_value()), &vtable,
+        // Everything the item declares is served before its name is asked for, and the name is
+        // owned before the watcher hears of the item: an area's first look finds it whole.
+        registration_ = g_dbus_connection_register_object(connection_.get(), item_path, interface_info(), &vtable,
                                                           this, nullptr, nullptr);
-        if (icon.attributes.menu) menu_.emplace(connection_.get(), menu_path, icon);
         owner_ = g_bus_own_name_on_connection(connection_.get(), name_.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE,
                                               on_name_acquired, nullptr, this, nullptr);
     }
 
     ~StatusNotifierItem() override {
-        if (owner_ != 0) g_bus_unown_name(owner_);
-        menu_.reset();
-        if (registration_ != 0) g_dbus_connection_unregister_object(connection_.get(), registration_);
+        // Closed first, so that the item leaves the bus at once and whole: no area sees its
+        // objects go while it is still there.
         g_dbus_connection_close_sync(connection_.get(), nullptr, nullptr);
+        if (owner_ != 0) g_bus_unown_name(owner_);
+        if (registration_ != 0) g_dbus_connection_unregister_object(connection_.get(), registration_);
     }
 
   private:
-    static void on_name_acquired(GDBusConnection* connection, const gchar* name, gpointer) {
+    // Registered by its object path, so that the watcher knows the item by this connection's
+    // unique name, which lasts exactly as long as the item. Given the well-known name instead,
+    // GNOME's AppIndicator extension also watches that name: a first report of it that comes
+    // after it has read the item makes it drop the item's `Id` and `Menu` and fail to read them
+    // again ("Argument two may not be null"), and at exit it sees the item go twice and logs it.
+    static void on_name_acquired(GDBusConnection* connection, const gchar*, gpointer) {
         g_dbus_connection_call(connection, "org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
                                "org.kde.StatusNotifierWatcher", "RegisterStatusNotifierItem",
-                               g_variant_new("(s)", name), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr,
+                               g_variant_new("(s)", item_path), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr,
                                nullptr);
     }
 
@@ -159,10 +154,10 @@ class StatusNotifierItem final : public TrayPresence {
 
     TrayArea::Icon& icon_;
     ObjectPtr<GDBusConnection> connection_;
+    DbusMenuObject menu_;
     std::string name_;
     unsigned registration_ = 0;
     unsigned owner_ = 0;
-    std::optional<DbusMenuObject> menu_;
 };
 
 } // namespace

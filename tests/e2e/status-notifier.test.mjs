@@ -56,7 +56,8 @@ test("the tray works through a StatusNotifierItem area that comes, goes and come
   assert.deepEqual(configured.layout, { root: { "children-display": "submenu" }, items: [] },
     "the icon without a menu names an empty one");
   assert.deepEqual(configured.IconPixmap.map(({ width, height, visible }) => ({ width, height, visible })),
-    [{ width: 256, height: 256, visible: 256 * 256 }]);
+    [16, 22, 24, 32, 48, 256].map((side) => ({ width: side, height: side, visible: side * side })),
+    "the opaque picture at the usual panel sizes and its own");
 
   // Whatever a panel asks of either item, or of the menu, it gets an answer.
   for (const [service, path, interface_] of [

@@ -67,10 +67,16 @@ GVariant* no_pixmaps() { return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nu
 GVariant* pixmaps_of(const TrayArea::Icon& icon) {
     GVariantBuilder pixmaps;
     g_variant_builder_init(&pixmaps, G_VARIANT_TYPE("a(iiay)"));
-    if (icon.attributes.image) {
-        g_variant_builder_add_value(&pixmaps, pixmap_of(*icon.attributes.image));
+    if (const Image* image = icon.attributes.image) {
+        // Smaller copies too: GNOME's AppIndicator extension converts a picture in steps of
+        // 1 KiB, and one redraw of the icon meanwhile leaves a warning in its log for each
+        // step not yet taken.
+        for (unsigned size : pixmap_sizes) {
+            if (size < image->width) g_variant_builder_add_value(&pixmaps, pixmap_of(scaled_picture(*image, size).image()));
+        }
+        g_variant_builder_add_value(&pixmaps, pixmap_of(*image));
     } else {
-        for (unsigned size : placeholder_sizes) g_variant_builder_add_value(&pixmaps, pixmap_of(placeholder_picture(size).image()));
+        for (unsigned size : pixmap_sizes) g_variant_builder_add_value(&pixmaps, pixmap_of(placeholder_picture(size).image()));
     }
     return g_variant_builder_end(&pixmaps);
 }

@@ -40,9 +40,11 @@ test("GNOME Shell with the AppIndicator extension shows both icons and logs noth
   await shellCaughtUp(shell);
   silent(first.from, "after 종료");
 
-  // Killed.
+  // Killed once the shell shows it: it asks for the process's command line last, and one
+  // gone before that is answered makes it log an error of its own.
   const second = start(shell.log().length);
   await waitFor(() => widgetItems(shell, second.run.child.pid), { what: "both items of the second run" });
+  await bothIconsDrawn(shell, "gnome-top-bar-second.png");
   second.run.child.kill("SIGKILL");
   await second.run.exited;
   await shellCaughtUp(shell);
@@ -51,6 +53,7 @@ test("GNOME Shell with the AppIndicator extension shows both icons and logs noth
   // The shell restarts under the widget, which comes back to the new one.
   const third = start(shell.log().length);
   await waitFor(() => widgetItems(shell, third.run.child.pid), { what: "both items of the third run" });
+  await bothIconsDrawn(shell, "gnome-top-bar-third.png");
   await shell.restart();
   await waitFor(() => widgetItems(shell, third.run.child.pid), { what: "both items in the new shell" });
   await quitFromMenu(shell, (await bothIconsDrawn(shell, "gnome-top-bar-restarted.png")).appTray);

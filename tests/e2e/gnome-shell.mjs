@@ -62,7 +62,7 @@ export async function startGnomeShell(folder) {
     };
     delete env.WAYLAND_DISPLAY;
     delete env.NO_AT_BRIDGE;
-    // Without a system bus the shell ends at once; a private one does.
+    // Without a system bus the shell ends at once; a private one serves.
     const system = spawn("dbus-daemon", ["--session", "--nofork", `--address=unix:path=${join(folder, "system-bus")}`,
       "--print-address=1"], { env, stdio: ["ignore", "pipe", "ignore"] });
     children.push(system);

@@ -33,10 +33,13 @@ def say(**message):
 def on_watcher_call(connection, sender, path, interface, method, parameters, invocation):
     if method == "RegisterStatusNotifierItem":
         (service,) = parameters.unpack()
+        # An item that gives its object path is known, as the KDE watcher knows it, by the
+        # caller's unique name followed by that path.
         if service.startswith("/"):
-            items[service] = (sender, service)
+            service, bus_name, path = sender + service, sender, service
         else:
-            items[service] = (service, "/StatusNotifierItem")
+            bus_name, path = service, "/StatusNotifierItem"
+        items[service] = (bus_name, path)
         connection.emit_signal(None, "/StatusNotifierWatcher", WATCHER.name, "StatusNotifierItemRegistered",
                                GLib.Variant("(s)", (service,)))
         say(registered=service)
@@ -143,9 +146,12 @@ def handle(request):
     if request["do"] == "click":
         (menu_path,) = call(service, "org.freedesktop.DBus.Properties", "Get",
                             GLib.Variant("(ss)", ("org.kde.StatusNotifierItem", "Menu")), "(v)")
-        item = next(item for item in menu_of(service, menu_path)["items"] if item["label"] == request["label"])
+        if "label" in request:
+            chosen = next(item["id"] for item in menu_of(service, menu_path)["items"] if item["label"] == request["label"])
+        else:
+            chosen = request["id"]
         call(service, "com.canonical.dbusmenu", "Event",
-             GLib.Variant("(isvu)", (item["id"], "clicked", GLib.Variant("i", 0), 0)), None, menu_path)
+             GLib.Variant("(isvu)", (chosen, "clicked", GLib.Variant("i", 0), 0)), None, menu_path)
         return True
     raise ValueError(request["do"])
 

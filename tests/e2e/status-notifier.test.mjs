@@ -30,6 +30,10 @@ test("the tray works through a StatusNotifierItem area that comes, goes and come
   t.after(() => area.stop());
   let items = await bothItems(area);
   await waitFor(() => trayIcons(pid).length === 0, { what: "the XEmbed icons to leave" });
+  // Both items are served on one connection, so that an area sees them leave in one step: with a
+  // connection each, xfce4-panel takes the second up again from a list that still names it.
+  const connectionOf = (service) => service.slice(0, service.indexOf("/"));
+  assert.equal(connectionOf(items.main), connectionOf(items["main-tray"]), "both items on one connection");
 
   mkdirSync(ARTIFACTS, { recursive: true });
   const appTray = await area.ask({ do: "read", service: items["main-tray"], save: join(ARTIFACTS, "sni-main-tray.rgba") });
@@ -53,15 +57,17 @@ test("the tray works through a StatusNotifierItem area that comes, goes and come
   }
 
   const configured = await area.ask({ do: "read", service: items.main });
-  assert.equal("Menu" in configured, false, "the icon without a menu names none");
-  assert.equal(configured.layout, null);
+  assert.deepEqual(configured.layout, { root: { "children-display": "submenu" }, items: [] },
+    "the icon without a menu names an empty one");
   assert.deepEqual(configured.IconPixmap.map(({ width, height, visible }) => ({ width, height, visible })),
-    [{ width: 256, height: 256, visible: 256 * 256 }]);
+    [16, 22, 24, 32, 48, 256].map((side) => ({ width: side, height: side, visible: side * side })),
+    "the opaque picture at the usual panel sizes and its own");
 
   // Whatever a panel asks of either item, or of the menu, it gets an answer.
   for (const [service, path, interface_] of [
     [items.main, undefined, "org.kde.StatusNotifierItem"],
     [items["main-tray"], undefined, "org.kde.StatusNotifierItem"],
+    [items.main, configured.Menu, "com.canonical.dbusmenu"],
     [items["main-tray"], appTray.Menu, "com.canonical.dbusmenu"],
   ]) {
     const { declared, given, refused } = await area.ask({ do: "answers", service, path, interface: interface_ });
@@ -74,8 +80,10 @@ test("the tray works through a StatusNotifierItem area that comes, goes and come
   await waitFor(() => findWindows(pid).length === 0, { what: "숨기기 to hide the window" });
 
   await area.ask({ do: "Activate", service: items.main });
-  // A panel finds no menu on the configured icon and asks for one with ContextMenu.
+  // A panel that leaves menus to their items asks for one with ContextMenu; one that draws
+  // them may still send a click for an item that the empty menu does not have.
   await area.ask({ do: "ContextMenu", service: items.main });
+  await area.ask({ do: "click", service: items.main, id: 1 });
   await area.ask({ do: "SecondaryActivate", service: items["main-tray"] });
   // Once the widget has answered a later request on the bus it has handled both calls, and
   // once the window manager has answered one, it has handled what they asked of it.

@@ -104,7 +104,7 @@ DbusMenuObject::~DbusMenuObject() {
 void DbusMenuObject::on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
                              GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
     const auto& self = *static_cast<DbusMenuObject*>(data);
-    const Menu& menu = *self.icon_.attributes.menu;
+    const Menu& menu = self.menu();
     const std::string_view name(method);
     if (name == "GetLayout") {
         std::int32_t parent = 0, depth = 0;
@@ -184,8 +184,13 @@ GVariant* DbusMenuObject::on_get(GDBusConnection*, const gchar*, const gchar*, c
     return g_variant_new_strv(nullptr, 0);
 }
 
+const Menu& DbusMenuObject::menu() const {
+    static const Menu none;
+    return icon_.attributes.menu ? *icon_.attributes.menu : none;
+}
+
 void DbusMenuObject::clicked(std::int32_t id) const {
-    const MenuItem* item = menu_layout::item(*icon_.attributes.menu, id);
+    const MenuItem* item = menu_layout::item(menu(), id);
     if (item == nullptr || !item->enabled) return;
     const std::string chosen = item->id;
     icon_.area->dispatch_menu_event(chosen);

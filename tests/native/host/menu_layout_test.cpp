@@ -62,6 +62,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "<(2, {'label': <'숨기기'>}, @av [])>, <(3, {'label': <'a__b'>}, @av [])>])"},
         LayoutCase{2, -1, {"enabled"}, "(2, {'enabled': <true>}, [])"}));
 
+TEST(MenuLayout, AnEmptyMenuIsARootWithoutChildren) {
+    const host::Menu none;
+    EXPECT_EQ(text(owned(host::menu_layout::layout(none, 0, -1, {}))), "(0, {'children-display': <'submenu'>}, [])");
+    EXPECT_FALSE(owned(host::menu_layout::layout(none, 1, -1, {})));
+    EXPECT_EQ(host::menu_layout::item(none, 1), nullptr);
+}
+
 TEST(MenuLayout, KnowsNoNodeBeyondItsItems) {
     EXPECT_FALSE(owned(host::menu_layout::layout(menu(), 4, -1, {})));
     EXPECT_FALSE(owned(host::menu_layout::properties(menu(), -2, {})));

@@ -50,7 +50,7 @@ TEST_P(Placeholder, ShowsAsMuchOnABlackPanelAsOnAWhiteOne) {
 
 // The sizes offered to StatusNotifierItem areas, and sizes that XEmbed trays ask for besides.
 std::vector<std::uint32_t> tray_sizes() {
-    std::vector<std::uint32_t> sizes(std::begin(host::placeholder_sizes), std::end(host::placeholder_sizes));
+    std::vector<std::uint32_t> sizes(std::begin(host::pixmap_sizes), std::end(host::pixmap_sizes));
     sizes.insert(sizes.end(), {18, 20, 64});
     return sizes;
 }
@@ -64,3 +64,31 @@ TEST(Argb32BigEndian, PutsAlphaFirstAndKeepsTheChannelsUnscaled) {
 }
 
 } // namespace
+
+class Scaled : public testing::TestWithParam<std::uint32_t> {};
+
+// A picture scaled down keeps its colours and where they lie: here an opaque yellow left
+// half beside a clear right half.
+TEST_P(Scaled, KeepsColoursAndWhereTheyLie) {
+    constexpr std::uint32_t side = 256;
+    std::vector<std::uint8_t> rgba(side * side * 4, 0);
+    for (std::uint32_t y = 0; y < side; ++y) {
+        for (std::uint32_t x = 0; x < side / 2; ++x) {
+            auto* at = &rgba[(std::size_t{y} * side + x) * 4];
+            at[0] = 0xff, at[1] = 0xcc, at[2] = 0x4d, at[3] = 0xff;
+        }
+    }
+    const std::uint32_t size = GetParam();
+    const auto picture = host::scaled_picture(host::Image{rgba, side, side}, size);
+    ASSERT_EQ(picture.width, size);
+    ASSERT_EQ(picture.height, size);
+    ASSERT_EQ(picture.rgba.size(), std::size_t{size} * size * 4);
+    const auto left = pixel(picture, 1, size / 2);
+    for (int channel = 0; channel < 4; ++channel) {
+        EXPECT_NEAR(left[channel], (std::array<int, 4>{0xff, 0xcc, 0x4d, 0xff})[channel], 1) << "channel " << channel;
+    }
+    EXPECT_EQ(pixel(picture, 0, 0)[3], 0xff) << "the corner keeps its opacity";
+    EXPECT_EQ(pixel(picture, size - 2, size / 2)[3], 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(TraySizes, Scaled, testing::ValuesIn(host::pixmap_sizes));

@@ -18,6 +18,10 @@ export function installFakePage(t, { answers = {}, failures = {}, bridge = true,
         entries.set(key, String(value));
         events.push(["setItem", key, String(value)]);
       },
+      removeItem(key) {
+        entries.delete(key);
+        events.push(["removeItem", key]);
+      },
     },
     document: fakeDocument(events),
   };

@@ -482,6 +482,17 @@ describe('certificate', () => {
     assert.equal(await w.page.locator('a').count(), 0);
   });
 
+  test('a record that could not be written is told beside where the certificate went', async (t) => {
+    const w = await widget(t, {
+      answers: { load_daily_stats: todayRecord() },
+      failures: { save_daily_stats: 'No space left on device (os error 28)' },
+    });
+    await w.page.click('#saveReport');
+    await waitForText(w, 'toast', `${savedNotice(true)} ${NOTICES.recordNotSaved}`);
+    assert.equal((await w.toast()).error, true);
+    assert.equal((await localEntry(w, STATS_KEY)).reportSaved, true);
+  });
+
   test('a failed drawing shows the error notice, saves nothing and enables the button again', async (t) => {
     const w = await widget(t, {
       initScript: () => {

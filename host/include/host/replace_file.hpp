@@ -50,7 +50,8 @@ class NamedReplacement {
     const std::filesystem::path& temporary() const;
 
     // Puts the temporary in place of the target once it holds exactly `size` bytes, as many
-    // as were meant to be written; otherwise fails with `shortfall(size)` and removes it.
+    // as were meant to be written; otherwise fails with `shortfall(size)`, and the target is
+    // left as it was.
     Status complete(std::uint64_t size);
 
     // Why the temporary does not hold `size` bytes: the system's text for the room that is

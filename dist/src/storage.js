@@ -79,12 +79,11 @@ async function saveRecord(record, value) {
     forgetPending(record);
     return null;
   }
-  // A save that succeeded meanwhile took the mark away; this one's record is still newer.
+  // An earlier save that succeeded meanwhile took the mark away; this record is newer.
   return { reason, kept: kept && markPending(record) };
 }
 
-// The mark goes first, so that a record written locally is never older than the file
-// without it.
+// The mark goes before the record, so that a newer local record never stands unmarked.
 function writeLocal(record, value) {
   try {
     localStorage.setItem(pendingKey(record), "true");

@@ -118,7 +118,7 @@ describe("saveSettings", () => {
     }
   });
 
-  test("a failure that answers after a later save succeeded keeps the mark for the newer record", async (t) => {
+  test("a failure puts back the mark that an earlier save's success took away meanwhile", async (t) => {
     const page = installFakePage(t, { failures: { save_settings: "No space left on device (os error 28)" } });
     const failing = saveSettings(withSettings({ tone: "spicy" }));
     page.entries.delete(SETTINGS_PENDING);

@@ -79,7 +79,7 @@ bool same_folder(const fs::path& a, const fs::path& b) {
 }
 
 // The XDG_DOWNLOAD_DIR entry of user-dirs.dirs, as xdg-user-dirs writes it: a double-quoted
-// value that is "$HOME/..." or absolute. Pointing it at the home folder disables it.
+// value that is "$HOME/..." or absolute; nothing when there is no such entry.
 std::optional<fs::path> configured_download_dir(const fs::path& home, std::string_view file) {
     std::size_t start = 0;
     while (start < file.size()) {
@@ -112,12 +112,22 @@ std::optional<fs::path> configured_download_dir(const fs::path& home, std::strin
         } else {
             continue;
         }
-        if (same_folder(path, home)) {
-            return std::nullopt;
-        }
         return path;
     }
     return std::nullopt;
+}
+
+std::optional<fs::path> configured_download_dir(const fs::path& home) {
+    auto config = xdg_base("XDG_CONFIG_HOME", ".config");
+    if (!config) {
+        return std::nullopt;
+    }
+    std::ifstream stream(*config / "user-dirs.dirs", std::ios::binary);
+    if (!stream) {
+        return std::nullopt;
+    }
+    std::string file((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    return configured_download_dir(home, file);
 }
 
 } // namespace
@@ -134,20 +144,15 @@ Expected<fs::path> cache_dir(std::string_view identifier) {
     return app_dir("XDG_CACHE_HOME", ".cache", identifier);
 }
 
+// An entry that points at the home folder disables the folder, as xdg-user-dirs has it.
 std::optional<fs::path> download_dir() {
     auto home = home_dir();
-    auto config = xdg_base("XDG_CONFIG_HOME", ".config");
-    if (!home || !config) {
+    if (!home) {
         return std::nullopt;
     }
-    std::ifstream stream(*config / "user-dirs.dirs", std::ios::binary);
-    if (!stream) {
-        return std::nullopt;
-    }
-    std::string file((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-    auto path = configured_download_dir(*home, file);
+    auto path = configured_download_dir(*home).value_or(*home / "Downloads");
     std::error_code error;
-    if (!path || !fs::is_directory(*path, error)) {
+    if (same_folder(path, *home) || !fs::is_directory(path, error)) {
         return std::nullopt;
     }
     return path;

@@ -40,49 +40,32 @@ Answer save_record(const host::CommandRequest& request, std::string_view key,
     return answer_of(save(*request.app, *record.value()));
 }
 
-Answer run(Command command, const host::CommandRequest& request) {
-    host::AppHandle& app = *request.app;
-    const auto& payload = request.payload;
-    const std::string& name = request.name;
-    switch (command) {
-    case Command::LoadSettings:
-        return answer_of(load_settings(app));
-    case Command::SaveSettings:
-        return save_record(request, "settings", save_settings);
-    case Command::LoadDailyStats:
-        return answer_of(load_daily_stats(app));
-    case Command::SaveDailyStats:
-        return save_record(request, "stats", save_daily_stats);
-    case Command::SaveReportPng: {
-        auto data_url = string_argument(payload, name, "dataUrl");
-        if (!data_url) {
-            return Answer::failure(data_url.error());
-        }
-        auto filename = string_argument(payload, name, "filename");
-        if (!filename) {
-            return Answer::failure(filename.error());
-        }
-        return answer_of(save_report_png(app, data_url.value(), filename.value()));
-    }
-    case Command::SetAlwaysOnTop: {
-        auto enabled = bool_argument(payload, name, "enabled");
-        if (!enabled) {
-            return Answer::failure(enabled.error());
-        }
-        return answer_of(set_always_on_top(app, enabled.value()));
-    }
-    case Command::RevealReportInFolder:
-        break; // reveal() takes it, to answer later
-    }
-    return Answer(nullptr);
-}
-
 void send(host::Responder& responder, Answer answer) {
     if (answer) {
         responder.resolve(std::move(answer.value()));
     } else {
         responder.reject(answer.error());
     }
+}
+
+Answer save_report(const host::CommandRequest& request) {
+    auto data_url = string_argument(request.payload, request.name, "dataUrl");
+    if (!data_url) {
+        return Answer::failure(data_url.error());
+    }
+    auto filename = string_argument(request.payload, request.name, "filename");
+    if (!filename) {
+        return Answer::failure(filename.error());
+    }
+    return answer_of(save_report_png(*request.app, data_url.value(), filename.value()));
+}
+
+Answer set_on_top(const host::CommandRequest& request) {
+    auto enabled = bool_argument(request.payload, request.name, "enabled");
+    if (!enabled) {
+        return Answer::failure(enabled.error());
+    }
+    return answer_of(set_always_on_top(*request.app, enabled.value()));
 }
 
 // Waits for the file manager without holding the window: the responder answers later.
@@ -98,6 +81,26 @@ void reveal(host::CommandRequest& request) {
                             });
 }
 
+void run(Command command, host::CommandRequest& request) {
+    host::Responder& responder = request.responder;
+    switch (command) {
+    case Command::LoadSettings:
+        return send(responder, answer_of(load_settings(*request.app)));
+    case Command::SaveSettings:
+        return send(responder, save_record(request, "settings", save_settings));
+    case Command::LoadDailyStats:
+        return send(responder, answer_of(load_daily_stats(*request.app)));
+    case Command::SaveDailyStats:
+        return send(responder, save_record(request, "stats", save_daily_stats));
+    case Command::SaveReportPng:
+        return send(responder, save_report(request));
+    case Command::SetAlwaysOnTop:
+        return send(responder, set_on_top(request));
+    case Command::RevealReportInFolder:
+        return reveal(request);
+    }
+}
+
 } // namespace
 
 bool dispatch_command(host::CommandRequest&& request) {
@@ -105,11 +108,7 @@ bool dispatch_command(host::CommandRequest&& request) {
     if (!command) {
         return false;
     }
-    if (*command == Command::RevealReportInFolder) {
-        reveal(request);
-    } else {
-        send(request.responder, run(*command, request));
-    }
+    run(*command, request);
     return true;
 }
 

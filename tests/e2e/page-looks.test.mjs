@@ -1,7 +1,7 @@
-// The page's look in the real window, measured as boxes through the page probe: the stats
-// row keeps three equal columns whatever the title, a notice with a long path wraps inside
-// its box, the tone selection looks like the time fields, and Tab into the first field
-// shows its caption below the dialog's sticky heading.
+// The page's look in the real window, measured as boxes through the page probe: every title
+// reads whole in the stats row, whose three columns and height stay the same, a notice with
+// a long path wraps inside its box, the tone selection looks like the time fields, and Tab
+// into the first field shows its caption below the dialog's sticky heading.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync, mkdirSync, writeFileSync } from "node:fs";
@@ -46,19 +46,64 @@ describe("the page's look in the real window", () => {
     await bus?.stop();
   });
 
-  test("the stats row keeps three equal columns whatever the title", async () => {
+  test("every title reads whole in the stats row, whose columns and height stay the same", async () => {
     const titles = [...TITLES, pickTitle({ focusSessionsCompleted: 4 }), "대기 중"];
+    const rows = [];
     for (const title of titles) {
       const row = await page.evaluate(`
-        document.getElementById("todayTitle").textContent = ${JSON.stringify(title)};
+        const value = document.getElementById("todayTitle");
+        value.textContent = ${JSON.stringify(title)};
         const blocks = [...document.querySelectorAll(".stats-row > div")].map((block) => block.getBoundingClientRect());
-        const value = document.getElementById("todayTitle").getBoundingClientRect();
+        // Where each word's letters stand: a word is split when they stand on different lines.
+        const text = value.firstChild;
+        const letterTops = [];
+        for (let at = 0; at < text.length; at++) {
+          const letter = document.createRange();
+          letter.setStart(text, at);
+          letter.setEnd(text, at + 1);
+          letterTops.push(Math.round(letter.getBoundingClientRect().top));
+        }
+        const words = [];
+        let from = 0;
+        for (const word of text.data.split(" ")) {
+          words.push(letterTops.slice(from, from + word.length));
+          from += word.length + 1;
+        }
+        const whole = document.createRange();
+        whole.selectNodeContents(value);
+        const inked = whole.getBoundingClientRect();
         const root = document.documentElement;
-        return { widths: blocks.map((box) => box.width), valueRight: value.right, blockRight: blocks[2].right,
-          sideways: root.scrollWidth > root.clientWidth };`);
-      assert.ok(row.widths.every((width) => near(width, row.widths[0])), `${title}: ${row.widths}`);
-      assert.ok(row.valueRight <= row.blockRight, `${title} stays inside its block`);
-      assert.equal(row.sideways, false, `${title} does not widen the page`);
+        const numbers = ["sessionCount", "focusMinutes"].map((id) => {
+          const number = document.getElementById(id);
+          const style = getComputedStyle(number);
+          return { size: style.fontSize, weight: style.fontWeight, lines: number.getClientRects().length,
+            height: number.getBoundingClientRect().height, lineHeight: parseFloat(style.lineHeight) || null };
+        });
+        return { widths: blocks.map((box) => box.width), heights: blocks.map((box) => box.height),
+          scrollWidth: value.scrollWidth, clientWidth: value.clientWidth,
+          scrollHeight: value.scrollHeight, clientHeight: value.clientHeight,
+          lines: new Set(letterTops).size, words,
+          inked: { left: inked.left, right: inked.right, top: inked.top, bottom: inked.bottom },
+          block: { left: blocks[2].left, right: blocks[2].right, top: blocks[2].top, bottom: blocks[2].bottom },
+          numbers, sideways: root.scrollWidth > root.clientWidth };`);
+      rows.push({ title, ...row });
+    }
+    screenshot(id, "page-looks-stats-row.png");
+    for (const row of rows) {
+      const seen = `${row.title}: ${JSON.stringify(row)}`;
+      assert.ok(row.widths.every((width) => near(width, row.widths[0])), `equal columns, ${seen}`);
+      assert.ok(row.scrollWidth <= row.clientWidth, `not cut at the side, ${seen}`);
+      assert.ok(row.scrollHeight <= row.clientHeight, `no line cut off, ${seen}`);
+      assert.ok(row.lines <= 2, `at most two lines, ${seen}`);
+      assert.ok(row.words.every((tops) => new Set(tops).size === 1), `lines break between words, ${seen}`);
+      assert.ok(row.inked.left >= row.block.left && row.inked.right <= row.block.right &&
+        row.inked.top >= row.block.top && row.inked.bottom <= row.block.bottom, `inside its block, ${seen}`);
+      assert.equal(row.sideways, false, `${row.title} does not widen the page`);
+      for (const number of row.numbers) {
+        assert.deepEqual([number.size, number.weight, number.lines], ["18px", "950", 1], `the numbers keep their look, ${seen}`);
+      }
+      assert.deepEqual(row.heights, rows[0].heights, `one row height for every title, ${seen}`);
+      assert.deepEqual(row.numbers, rows[0].numbers, `the numbers stand as they did, ${seen}`);
     }
   });
 

@@ -1,16 +1,17 @@
 // The real widget with the page probe preloaded: `evaluate(body)` runs the body of an async
-// function in the widget's own page and resolves to what it returns (JSON values only).
+// function in the widget's own page and resolves to what it returns (JSON values only). The
+// same library runs the scripts of page-script.mjs.
 import { existsSync } from "node:fs";
 import { createConnection } from "node:net";
 import { join } from "node:path";
 import { createInterface } from "node:readline";
 import { ROOT, launch, waitFor } from "./desktop.mjs";
 
-const PROBE_LIBRARY = join(ROOT, "build/tests/e2e/libpage_probe.so");
+export const PAGE_LIBRARY = join(ROOT, "build/tests/e2e/libpage_probe.so");
 
 export function launchProbed(folders, { env = {} } = {}) {
   const socket = join(folders.home, "page-probe.socket");
-  const run = launch(folders, { env: { ...env, LD_PRELOAD: PROBE_LIBRARY, PAGE_PROBE_SOCKET: socket } });
+  const run = launch(folders, { env: { ...env, LD_PRELOAD: PAGE_LIBRARY, PAGE_PROBE_SOCKET: socket } });
   return { run, connect: () => connectProbe(socket) };
 }
 

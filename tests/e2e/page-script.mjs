@@ -1,11 +1,12 @@
-// Runs a script inside the real widget's page (through the preloaded page script library) and a
-// server on 127.0.0.1 that records every connection made to it.
+// Runs a script inside the real widget's page at every load (through the preloaded page probe
+// library) and a server on 127.0.0.1 that records every connection made to it.
 import { createServer } from "node:http";
 import { writeFileSync } from "node:fs";
-import { join, resolve } from "node:path";
-import { ROOT, launch, waitFor } from "./desktop.mjs";
+import { resolve } from "node:path";
+import { launch, waitFor } from "./desktop.mjs";
+import { PAGE_LIBRARY } from "./page-probe.mjs";
 
-export const SCRIPT_LIBRARY = join(ROOT, "build/tests/e2e/libpage_script.so");
+export const SCRIPT_LIBRARY = PAGE_LIBRARY;
 
 // A script that tells the page it ran and saves a picture through the bridge, as a foreign
 // script that got into the page could.

@@ -3,6 +3,7 @@
 #include "host/command.hpp"
 #include "host/context.hpp"
 #include "host/expected.hpp"
+#include "host/texts.hpp"
 #include "host/tray.hpp"
 
 #include <functional>
@@ -73,16 +74,22 @@ class Builder {
         setup_ = std::move(hook);
         return std::move(*this);
     }
+    Builder&& texts(HostTexts texts) && {
+        texts_ = std::move(texts);
+        return std::move(*this);
+    }
 
     const std::vector<Plugin>& plugins() const { return plugins_; }
     const CommandDispatcher& dispatcher() const { return dispatcher_; }
     const SetupHook& setup_hook() const { return setup_; }
+    const HostTexts& texts() const { return texts_; }
 
   private:
     Builder() = default;
     std::vector<Plugin> plugins_;
     CommandDispatcher dispatcher_ = [](CommandRequest&&) { return false; };
     SetupHook setup_ = [](AppHandle&) { return success(); };
+    HostTexts texts_;
 };
 
 // Builds the application and runs its event loop on the calling (main) thread. Ends the

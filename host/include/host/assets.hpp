@@ -32,7 +32,6 @@ class AssetTable {
     AssetTable(std::span<const AssetEntry> entries, std::span<const CspHash> global_hashes)
         : entries_(entries), global_hashes_(global_hashes) {}
 
-    void setup() const {}
     // The entry under exactly this key, or none.
     const AssetEntry* find(std::string_view key) const;
     // The decompressed file, or nothing when the key is absent or its stream is damaged.

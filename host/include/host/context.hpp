@@ -80,7 +80,7 @@ struct WindowConfiguration {
     bool maximizable = true;
     bool minimizable = true;
     bool closable = true;
-    bool focus = true;
+    bool focus = true; // focused when created; the window accepts the focus either way
     bool focusable = true;
     bool visible = true;
     bool decorations = true;

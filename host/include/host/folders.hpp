@@ -16,7 +16,8 @@ namespace host {
 Expected<std::filesystem::path> roaming_data_dir(std::string_view identifier);
 Expected<std::filesystem::path> local_data_dir(std::string_view identifier);
 Expected<std::filesystem::path> cache_dir(std::string_view identifier);
-// The user's Downloads folder, or nothing when the desktop defines none that exists.
+// The user's Downloads folder: the one user-dirs.dirs names, else ~/Downloads; nothing when
+// that folder does not exist or the entry disables it.
 std::optional<std::filesystem::path> download_dir();
 
 } // namespace host

@@ -4,6 +4,7 @@
 #include "object_ptr.hpp"
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace host {
@@ -21,7 +22,8 @@ constexpr std::string_view rules = R"([
 // The store under the cache folder; a private temporary folder when there is none.
 std::string store_folder(const ApplicationContext& context) {
     if (auto cache = cache_dir(context.configuration.identifier)) return (cache.value() / "content-filters").string();
-    TextPtr made(g_dir_make_tmp("brelloctuvvick-filters-XXXXXX", nullptr));
+    const std::string pattern = context.configuration.identifier + "-filters-XXXXXX";
+    TextPtr made(g_dir_make_tmp(pattern.c_str(), nullptr));
     return made ? made.get() : "";
 }
 

@@ -1,6 +1,7 @@
 #include "runtime.hpp"
 
 #include "bridge.hpp"
+#include "download_failure_dialog.hpp"
 #include "host/judge.hpp"
 #include "host/navigation.hpp"
 #include "load_filter.hpp"
@@ -121,7 +122,9 @@ Status Runtime::create_window(const WindowConfiguration& config) {
     gtk_window_set_title(window, config.title.c_str());
     gtk_window_set_decorated(window, config.decorations);
     gtk_window_set_keep_above(window, config.always_on_top);
-    gtk_window_set_accept_focus(window, config.focus);
+    // `focus` asks only whether the window takes the focus when it first appears; it always
+    // accepts the focus afterwards.
+    gtk_window_set_focus_on_map(window, config.focus);
     if (config.center) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
     ObjectPtr<GdkPixbuf> icon(pixbuf_of(context_.window_image));
     gtk_window_set_icon(window, icon.get());
@@ -253,6 +256,7 @@ int Runtime::run_loop() {
 }
 
 Status run(Builder builder, ApplicationContext context) {
+    set_download_failure_texts(builder.texts());
     // The runtime lives until the process ends; windows and callbacks point into it.
     auto* runtime = new Runtime(std::move(builder), std::move(context));
     auto built = runtime->build();

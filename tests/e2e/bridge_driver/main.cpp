@@ -12,6 +12,7 @@
 //   test_peak_memory     answers {"peakKiB", "residentKiB"}: this process's peak resident
 //                        memory since the previous call, and what it holds now; then starts
 //                        the next peak from now.
+// With BRIDGE_WINDOW_FOCUS=0 the window is configured not to be focused when it is created.
 #include "commands/dispatch.hpp"
 #include "context/application_context.hpp"
 #include "lib/application_builder.hpp"
@@ -123,7 +124,11 @@ bool dispatch(host::CommandRequest&& request) {
 int main() {
     watch_runner_input();
     auto builder = brelloc::application_builder(dispatch);
-    auto status = host::run(std::move(builder), brelloc::build_application_context(bridge_test_assets()));
+    auto context = brelloc::build_application_context(bridge_test_assets());
+    if (const char* focus = std::getenv("BRIDGE_WINDOW_FOCUS")) {
+        context.configuration.app.windows.front().focus = std::string(focus) != "0";
+    }
+    auto status = host::run(std::move(builder), std::move(context));
     std::fprintf(stderr, "bridge driver: %s\n", status.error().c_str());
     return 1;
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace brelloc {
 namespace {
 
@@ -56,28 +58,36 @@ TEST(Folders, DataFoldersFollowTheXdgVariablesWithHomeDefaults) {
 }
 
 struct DownloadCase {
-    const char* user_dirs;           // nullptr: no user-dirs.dirs at all
-    const char* make_folder;         // under the temporary root, or nullptr
-    const char* expected_under_root; // nullptr: none
+    const char* user_dirs;              // nullptr: no user-dirs.dirs at all
+    std::vector<const char*> folders;   // made under the temporary root
+    const char* expected_under_root;    // nullptr: none
 };
 
-TEST(Folders, DownloadsComeFromUserDirsAndMustExist) {
+TEST(Folders, DownloadsAreTheUserDirsFolderElseHomeDownloadsAndMustExist) {
     const DownloadCase cases[] = {
-        {nullptr, "home/Downloads", nullptr},
-        {"XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n", "home/Downloads", "home/Downloads"},
-        {"XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n", nullptr, nullptr},
-        {"XDG_DOWNLOAD_DIR=\"$HOME/다운로드\"\n", "home/다운로드", "home/다운로드"},
+        // Set: the named folder, where it exists, whatever else is there.
+        {"XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n", {"home/Downloads"}, "home/Downloads"},
+        {"XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n", {}, nullptr},
+        {"XDG_DOWNLOAD_DIR=\"$HOME/다운로드\"\n", {"home/다운로드", "home/Downloads"}, "home/다운로드"},
+        {"XDG_DOWNLOAD_DIR=\"$HOME/다운로드\"\n", {"home/Downloads"}, nullptr},
         {"# comment\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n  XDG_DOWNLOAD_DIR = \"$HOME/Dl\"  \n",
-         "home/Dl", "home/Dl"},
-        {"XDG_DOWNLOAD_DIR=\"ROOT/elsewhere\"\n", "elsewhere", "elsewhere"},
-        {"XDG_DOWNLOAD_DIR=\"$HOME\"\n", "home", nullptr},
-        {"XDG_DOWNLOAD_DIR=\"$HOME/\"\n", "home", nullptr},
-        {"XDG_DOWNLOAD_DIR=\"ROOT/home\"\n", "home", nullptr},
-        {"XDG_DOWNLOAD_DIR=\"Downloads\"\n", "home/Downloads", nullptr},
-        {"XDG_DOWNLOAD_DIR=$HOME/Downloads\n", "home/Downloads", nullptr},
-        {"#XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n", "home/Downloads", nullptr},
-        {"XDG_DOWNLOAD_DIR=\"$HOME/with \\\"quote\\\"\"\n", "home/with \"quote\"",
+         {"home/Dl"}, "home/Dl"},
+        {"XDG_DOWNLOAD_DIR=\"ROOT/elsewhere\"\n", {"elsewhere"}, "elsewhere"},
+        {"XDG_DOWNLOAD_DIR=\"$HOME/with \\\"quote\\\"\"\n", {"home/with \"quote\""},
          "home/with \"quote\""},
+        // Set to the home folder: disabled.
+        {"XDG_DOWNLOAD_DIR=\"$HOME\"\n", {"home/Downloads"}, nullptr},
+        {"XDG_DOWNLOAD_DIR=\"$HOME/\"\n", {"home/Downloads"}, nullptr},
+        {"XDG_DOWNLOAD_DIR=\"ROOT/home\"\n", {"home/Downloads"}, nullptr},
+        // Unset, with ~/Downloads.
+        {nullptr, {"home/Downloads"}, "home/Downloads"},
+        {"XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n", {"home/Downloads"}, "home/Downloads"},
+        {"#XDG_DOWNLOAD_DIR=\"$HOME/Dl\"\n", {"home/Downloads", "home/Dl"}, "home/Downloads"},
+        {"XDG_DOWNLOAD_DIR=\"Dl\"\n", {"home/Downloads", "home/Dl"}, "home/Downloads"},
+        {"XDG_DOWNLOAD_DIR=$HOME/Dl\n", {"home/Downloads", "home/Dl"}, "home/Downloads"},
+        // Unset, without ~/Downloads.
+        {nullptr, {}, nullptr},
+        {"XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n", {"home/Desktop"}, nullptr},
     };
     for (const auto& c : cases) {
         testing::TemporaryFolder root;
@@ -85,8 +95,8 @@ TEST(Folders, DownloadsComeFromUserDirsAndMustExist) {
         environment.set("HOME", (root.path() / "home").string());
         environment.set("XDG_CONFIG_HOME", (root.path() / "config").string());
         fs::create_directories(root.path() / "home");
-        if (c.make_folder) {
-            fs::create_directories(root.path() / c.make_folder);
+        for (const char* folder : c.folders) {
+            fs::create_directories(root.path() / folder);
         }
         if (c.user_dirs) {
             std::string text = c.user_dirs;
@@ -99,8 +109,7 @@ TEST(Folders, DownloadsComeFromUserDirsAndMustExist) {
         auto downloads = host::download_dir();
         SCOPED_TRACE(c.user_dirs ? c.user_dirs : "(no user-dirs.dirs)");
         if (c.expected_under_root) {
-            ASSERT_TRUE(downloads.has_value());
-            EXPECT_EQ(downloads->lexically_normal(), root.path() / c.expected_under_root);
+            EXPECT_EQ(downloads.value_or("(none)").lexically_normal(), root.path() / c.expected_under_root);
         } else {
             EXPECT_FALSE(downloads.has_value()) << *downloads;
         }

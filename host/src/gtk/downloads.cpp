@@ -1,6 +1,7 @@
 #include "downloads.hpp"
 
 #include "download_failure_dialog.hpp"
+#include "download_outcome.hpp"
 #include "host/folders.hpp"
 #include "host/navigation.hpp"
 #include "host/replace_file.hpp"
@@ -46,11 +47,16 @@ struct Transfer {
     std::unique_ptr<NamedReplacement> replacement;
 };
 
-void tell_failure(WebKitDownload* download, const Transfer& transfer, const std::string& reason) {
+// The page learns how every download it started ended; the user is told of a failure too,
+// over the page's window, unless the download was cancelled.
+void tell_end(WebKitDownload* download, const Transfer& transfer, const std::optional<std::string>& failure,
+              bool cancelled = false) {
     WebKitWebView* webview = webkit_download_get_web_view(download);
+    if (webview != nullptr) tell_page_download_ended(webview, transfer.name, failure);
+    if (!failure || cancelled) return;
     GtkWidget* window = webview != nullptr ? gtk_widget_get_toplevel(GTK_WIDGET(webview)) : nullptr;
     show_download_failure(window != nullptr && GTK_IS_WINDOW(window) ? GTK_WINDOW(window) : nullptr, transfer.name,
-                          reason);
+                          *failure);
 }
 
 // The length the response declares, or what was received when it declares none.
@@ -68,7 +74,7 @@ void on_failed(WebKitDownload* download, GError* error, gpointer data) {
     const bool unwritten = g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_DESTINATION);
     const std::string reason = unwritten ? transfer->replacement->shortfall(declared_length(download)) : error->message;
     transfer->replacement.reset();
-    if (!cancelled) tell_failure(download, *transfer, reason);
+    tell_end(download, *transfer, reason, cancelled);
 }
 
 // The web view reports a download of a data URL as finished even when the file took only a
@@ -81,7 +87,7 @@ void on_finished(WebKitDownload* download, gpointer data) {
                       ? transfer->replacement->complete(declared)
                       : failure(transfer->replacement->shortfall(declared));
     transfer->replacement.reset();
-    if (!status) tell_failure(download, *transfer, status.error());
+    tell_end(download, *transfer, status ? std::nullopt : std::optional<std::string>(status.error()));
 }
 
 gboolean decide_destination(WebKitDownload* download, gchar* suggested, gpointer data) {
@@ -96,7 +102,7 @@ gboolean decide_destination(WebKitDownload* download, gchar* suggested, gpointer
     auto begun = NamedReplacement::begin(*folder / transfer->name);
     if (!begun) {
         webkit_download_cancel(download);
-        tell_failure(download, *transfer, begun.error());
+        tell_end(download, *transfer, begun.error());
         return TRUE;
     }
     transfer->replacement = std::move(begun.value());

@@ -8,7 +8,7 @@ import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { IDENTIFIER, closeWindow, makeHome, screenshot, stop, tickingZone, waitFor, waitForWindow } from "./desktop.mjs";
 import { AT, clickField, focus, keys, openSettings, pressSave, type } from "./widget-input.mjs";
-import { PAGE_PRELUDE, launchWithScript } from "./page-script.mjs";
+import { NOTICE_REPORTER, PAGE_PRELUDE, launchWithScript } from "./page-script.mjs";
 
 const ZONE = tickingZone();
 const today = () => new Intl.DateTimeFormat("en-CA", { timeZone: ZONE }).format(new Date());
@@ -23,15 +23,7 @@ const until = (check) => new Promise((done) => {
   const timer = setInterval(() => check() && (clearInterval(timer), done()), 50);
 });
 const text = (id) => document.getElementById(id).textContent;
-const toast = document.getElementById("toast");
-let shown = "";
-new MutationObserver(() => {
-  const notice = { notice: toast.textContent, error: toast.classList.contains("error") };
-  const now = toast.hidden ? "" : JSON.stringify(notice);
-  if (now && now !== shown) post(notice);
-  shown = now;
-}).observe(toast, { attributes: true, childList: true, characterData: true, subtree: true });
-const dialog = document.getElementById("settingsDialog");
+${NOTICE_REPORTER}const dialog = document.getElementById("settingsDialog");
 new MutationObserver(() => {
   if (dialog.open) post({ workEnd: document.getElementById("settingsForm").elements.workEnd.value });
 }).observe(dialog, { attributes: true, attributeFilter: ["open"] });

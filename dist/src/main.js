@@ -3,7 +3,7 @@ import { pickMessage, pickTitle } from "./messages.js";
 import { FocusTimer } from "./focus-timer.js";
 import { makeReportPng } from "./report-canvas.js";
 import { loadDailyStats, loadSettings, refreshDailyStats, saveDailyStats, saveSettings } from "./storage.js";
-import { revealReportInFolder, saveReportPng, setAlwaysOnTop } from "./host-bridge.js";
+import { DownloadError, revealReportInFolder, saveReportPng, setAlwaysOnTop } from "./host-bridge.js";
 import { fillSettingsForm, isValidWorkRange, readSettingsForm } from "./settings.js";
 
 const CLOCK_PERIOD_MS = 1000;
@@ -167,9 +167,10 @@ async function handleSaveReport() {
   try {
     // The bare clock state carries no message, so the certificate prints its fixed line.
     const dataUrl = await makeReportPng({ state: currentState, stats });
+    const path = await saveReportPng(dataUrl, `brelloc-tuvvick-${stats.date}.png`);
+    // Only a certificate that was written counts as saved.
     stats.reportSaved = true;
     const recordFailure = statsFailureNotice(await saveDailyStats(stats));
-    const path = await saveReportPng(dataUrl, `brelloc-tuvvick-${stats.date}.png`);
     const revealed = path ? await revealReportInFolder(path) : false;
     const saved = path
       ? `인증서 저장 완료${revealed ? " · 탐색기에서 위치를 열었습니다" : ""}: ${path}`
@@ -177,7 +178,8 @@ async function handleSaveReport() {
     showToast(recordFailure ? `${saved} ${recordFailure}` : saved, recordFailure ? "error" : "ok");
   } catch (error) {
     console.error(error);
-    showToast("인증서 저장에 실패했습니다. 그래도 오늘 버틴 건 사실입니다.", "error");
+    const reason = error instanceof DownloadError ? `: ${error.message}` : "";
+    showToast(`인증서 저장에 실패했습니다${reason}. 그래도 오늘 버틴 건 사실입니다.`, "error");
   } finally {
     button.disabled = false;
   }

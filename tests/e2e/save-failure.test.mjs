@@ -1,6 +1,7 @@
 // A certificate that cannot be saved, neither natively nor by the page's download that
-// follows: the file already there stays as it was, no temporary is left beside it, and a
-// message over the widget names the file and the system's reason.
+// follows: the file already there stays as it was, no temporary is left beside it, a
+// message over the widget names the file and the system's reason, and the page says the
+// certificate was not saved, never that it was.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -8,7 +9,7 @@ import { existsSync, mkdirSync, readFileSync, readdirSync, statSync, statfsSync,
 import { join } from "node:path";
 import { IDENTIFIER, makeHome, screenshot, stop, tickingZone, waitFor, waitForWindow, windowsOfType } from "./desktop.mjs";
 import { AT, click, focus, keys } from "./widget-input.mjs";
-import { launchWithScript } from "./page-script.mjs";
+import { NOTICE_REPORTER, PAGE_PRELUDE, launchWithScript } from "./page-script.mjs";
 
 const ZONE = tickingZone();
 const today = () => new Intl.DateTimeFormat("en-CA", { timeZone: ZONE }).format(new Date());
@@ -18,6 +19,7 @@ const PAGE = 4096;
 const isRoot = process.getuid?.() === 0;
 const needsRoot = !isRoot && "mounting a small tmpfs as Downloads needs root";
 const NO_SPACE = "No space left on device (os error 28)";
+const notSaved = (reason) => `인증서 저장에 실패했습니다: ${reason}. 그래도 오늘 버틴 건 사실입니다.`;
 
 function mountSmallDownloads(folders, t, size) {
   execFileSync("mount", ["-t", "tmpfs", "-o", `size=${size}`, "tmpfs", folders.downloads]);
@@ -94,23 +96,32 @@ for (const { what, label, skip, prepare, reason } of cases) {
     const folders = makeHome();
     const name = `brelloc-tuvvick-${today()}.png`;
     const target = join(folders.downloads, name);
-    const widget = launchWithScript(folders, "", { TZ: ZONE, LANG: "C.UTF-8" });
+    const widget = launchWithScript(folders, `${PAGE_PRELUDE}${NOTICE_REPORTER}`, { TZ: ZONE, LANG: "C.UTF-8" });
     t.after(() => stop(widget.run));
     const id = await waitForWindow(widget.run.child.pid);
     focus(id);
     // The page answers its controls once it has loaded its records, the day's last.
     await waitFor(() => existsSync(join(folders.data, IDENTIFIER, "daily-stats.json")), { what: "the day's record" });
+    // Each notice, and its going ({ noticeHidden }), in the order the page showed them.
+    const notices = () => widget.messages().filter((line) => "notice" in line || line.noticeHidden);
+    const noticeGone = () => waitFor(() => !("notice" in (notices().at(-1) ?? {})), { what: "the notice to go" });
     const saveOnce = async () => {
       await click(id, AT.certificateButton);
       await waitFor(() => existsSync(target), { what: "a first certificate" });
+      await waitFor(() => notices().length > 0, { what: "the first certificate's notice" });
     };
     await prepare(folders, t, target, saveOnce);
     const kept = contents(target);
     const before = readdirSync(folders.downloads).sort();
+    const record = join(folders.data, IDENTIFIER, "daily-stats.json");
+    const reportSaved = () => JSON.parse(readFileSync(record, "utf8")).reportSaved;
+    const savedBefore = reportSaved();
 
     const dialogs = () => widget.messages().filter((line) => line.dialog);
     const triggers = [() => click(id, AT.certificateButton), () => keys("ctrl+s")];
     for (const [index, trigger] of triggers.entries()) {
+      await noticeGone();
+      const noticesBefore = notices().length;
       focus(id);
       await trigger();
       const { dialog } = await waitFor(() => dialogs()[index], { what: `the message after save ${index + 1}` });
@@ -125,6 +136,12 @@ for (const { what, label, skip, prepare, reason } of cases) {
       focus(shown);
       xdotool("key", "Return");
       await waitFor(() => windowsOfType(widget.run.child.pid, "DIALOG").length === 0, { what: "the message to close" });
+      await waitFor(() => notices().length > noticesBefore, { what: "the page's notice" });
+      screenshot(id, `save-failure-${label}-${index}-page.png`);
+      await noticeGone();
+      assert.deepEqual(notices().slice(noticesBefore), [{ notice: notSaved(reason), error: true }, { noticeHidden: true }],
+        "the page tells the save failed, and nothing else");
+      assert.equal(reportSaved(), savedBefore, "the day's record does not take the certificate as saved");
     }
   });
 }

@@ -15,13 +15,26 @@ export async function setAlwaysOnTop(enabled) {
   }
 }
 
+// How a download the page started ended, told by the host as this event on the window:
+// { name, saved, error }, error being the system's text when it was not saved.
+const DOWNLOAD_ENDED = "host-download-ended";
+// Where no host tells (a plain browser), the download is taken as saved after this long.
+const DOWNLOAD_WAIT_MS = 5000;
+
+// A download that the host could not put in place; the message is the system's text.
+export class DownloadError extends Error {}
+
 // Resolves with the saved file's full path, or with null when the image went
-// to the web view's own download instead.
+// to the web view's own download instead; rejects with a DownloadError when
+// that download failed too.
 export async function saveReportPng(dataUrl, filename) {
   try {
     return await invokeHost("save_report_png", { dataUrl, filename });
   } catch {
+    const ended = downloadEnded(filename);
     downloadDataUrl(dataUrl, filename);
+    const { saved, error } = await ended;
+    if (!saved) throw new DownloadError(error);
     return null;
   }
 }
@@ -43,4 +56,18 @@ function downloadDataUrl(dataUrl, filename) {
   document.body.append(link);
   link.click();
   link.remove();
+}
+
+// The outcome of the next download of the file `name`.
+function downloadEnded(name) {
+  return new Promise((settle) => {
+    const onEnded = ({ detail }) => detail?.name === name && finish(detail);
+    const timer = setTimeout(() => finish({ saved: true }), DOWNLOAD_WAIT_MS);
+    function finish(outcome) {
+      clearTimeout(timer);
+      window.removeEventListener(DOWNLOAD_ENDED, onEnded);
+      settle(outcome);
+    }
+    window.addEventListener(DOWNLOAD_ENDED, onEnded);
+  });
 }

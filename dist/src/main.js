@@ -2,8 +2,8 @@ import { calculateWorkdayState } from "./countdown.js";
 import { pickMessage, pickTitle } from "./messages.js";
 import { FocusTimer } from "./focus-timer.js";
 import { makeReportPng } from "./report-canvas.js";
-import { loadDailyStats, loadSettings, saveDailyStats, saveSettings } from "./storage.js";
-import { revealReportInFolder, saveReportPng, setAlwaysOnTop } from "./host-bridge.js";
+import { loadDailyStats, loadSettings, refreshDailyStats, saveDailyStats, saveSettings } from "./storage.js";
+import { DownloadError, revealReportInFolder, saveReportPng, setAlwaysOnTop } from "./host-bridge.js";
 import { fillSettingsForm, isValidWorkRange, readSettingsForm } from "./settings.js";
 
 const CLOCK_PERIOD_MS = 1000;
@@ -18,6 +18,8 @@ let focusTimer;
 let clockTimer = null;
 // What the timer panel shows, kept while the page is hidden and shown when it comes back.
 let timerView = null;
+// Whether the last write of the day's record failed and the user has been told.
+let statsFailureTold = false;
 
 const el = (id) => document.getElementById(id);
 
@@ -100,6 +102,21 @@ function showToast(text, kind = "ok") {
   }, TOAST_MS);
 }
 
+// The notice for a record whose native write failed (`failure` as the store gives it), named
+// by `what`: whether the change outlasts a restart depends on local storage having kept it.
+function failureNotice(what, { reason, kept }) {
+  const fate = kept ? "따로 적어 두었으니 다음 시작 때 다시 저장합니다." : "따로 적어 둘 곳도 없어 다시 시작하면 사라집니다.";
+  return `${what}을 저장하지 못했습니다: ${reason}. ${fate}`;
+}
+
+// The day's record is written again and again in the background; a failure is told once,
+// and again only after a write has succeeded in between. Gives the notice to show, or null.
+function statsFailureNotice(failure) {
+  const tell = failure !== null && !statsFailureTold;
+  statsFailureTold = failure !== null;
+  return tell ? failureNotice("오늘 기록", failure) : null;
+}
+
 function startFocus(minutes) {
   el("timerPanel").hidden = false;
   focusTimer.start(minutes);
@@ -131,14 +148,17 @@ function resetFocus() {
   showToast("타이머를 초기화했습니다. 탈주 미수로 기록하지는 않겠습니다.");
 }
 
-// Counts toward the start-up day's record, even after midnight.
+// Counts toward the start-up day's record, even after midnight, on top of what another
+// running copy of the widget may have counted meanwhile.
 async function completeSession(minutes) {
+  await refreshDailyStats(stats);
   stats.focusSessionsCompleted = (stats.focusSessionsCompleted ?? 0) + 1;
   stats.focusMinutes = (stats.focusMinutes ?? 0) + minutes;
-  await saveDailyStats(stats);
+  const failure = statsFailureNotice(await saveDailyStats(stats));
   timerView = { ...timerView, status: "인간 승리. 꽤 그럴듯했습니다." };
   renderTimer();
   renderStats();
+  if (failure) showToast(failure, "error");
 }
 
 async function handleSaveReport() {
@@ -147,16 +167,19 @@ async function handleSaveReport() {
   try {
     // The bare clock state carries no message, so the certificate prints its fixed line.
     const dataUrl = await makeReportPng({ state: currentState, stats });
-    stats.reportSaved = true;
-    await saveDailyStats(stats);
     const path = await saveReportPng(dataUrl, `brelloc-tuvvick-${stats.date}.png`);
+    // Only a certificate that was written counts as saved.
+    stats.reportSaved = true;
+    const recordFailure = statsFailureNotice(await saveDailyStats(stats));
     const revealed = path ? await revealReportInFolder(path) : false;
-    showToast(path
+    const saved = path
       ? `인증서 저장 완료${revealed ? " · 탐색기에서 위치를 열었습니다" : ""}: ${path}`
-      : "인증서 PNG 저장 완료. 오늘도 버틴 흔적이 생겼습니다.");
+      : "인증서 PNG 저장 완료. 오늘도 버틴 흔적이 생겼습니다.";
+    showToast(recordFailure ? `${saved} ${recordFailure}` : saved, recordFailure ? "error" : "ok");
   } catch (error) {
     console.error(error);
-    showToast("인증서 저장에 실패했습니다. 그래도 오늘 버틴 건 사실입니다.", "error");
+    const reason = error instanceof DownloadError ? `: ${error.message}` : "";
+    showToast(`인증서 저장에 실패했습니다${reason}. 그래도 오늘 버틴 건 사실입니다.`, "error");
   } finally {
     button.disabled = false;
   }
@@ -192,12 +215,13 @@ async function handleSettingsSubmit(event) {
     return;
   }
   settings = next;
-  await saveSettings(settings);
+  const failure = await saveSettings(settings);
   await setAlwaysOnTop(settings.alwaysOnTop);
   el("settingsDialog").close();
   messagePhase = "";
   renderClock();
-  showToast("설정 저장 완료. 이제 더 꼬닥게 버틸 수 있습니다.");
+  if (failure) showToast(failureNotice("설정", failure), "error");
+  else showToast("설정 저장 완료. 이제 더 꼬닥게 버틸 수 있습니다.");
 }
 
 start();

@@ -1,6 +1,6 @@
 #include "commands/record_files.hpp"
 
-#include "commands/atomic_write.hpp"
+#include "host/replace_file.hpp"
 #include "commands/json_text.hpp"
 #include "host/utf8.hpp"
 
@@ -122,7 +122,7 @@ host::Status write_json_file(const host::AppHandle& app, std::string_view name,
     if (!text) {
         return host::failure(text.error());
     }
-    return replace_file(folder.value() / name, text.value());
+    return host::replace_file(folder.value() / name, text.value());
 }
 
 } // namespace brelloc

@@ -1,4 +1,4 @@
-#include "commands/atomic_write.hpp"
+#include "host/replace_file.hpp"
 #include "commands/base64.hpp"
 #include "commands/commands.hpp"
 #include "commands/file_name.hpp"
@@ -54,7 +54,7 @@ SavedPath save_report_png(const host::AppHandle& app, std::string_view data_url,
     }
     const fs::path path = folder.value() / name;
     const auto& data = bytes.value();
-    auto written = replace_file(
+    auto written = host::replace_file(
         path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
     if (!written) {
         return SavedPath::failure(written.error());

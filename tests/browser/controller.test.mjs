@@ -26,6 +26,17 @@ const NOTICES = {
   badRange: '퇴근 시간은 출근 시간보다 뒤여야 합니다. 사회생활도 순서가 있습니다.',
   downloaded: '인증서 PNG 저장 완료. 오늘도 버틴 흔적이 생겼습니다.',
   reportFailed: '인증서 저장에 실패했습니다. 그래도 오늘 버틴 건 사실입니다.',
+  downloadFailed: '인증서 저장에 실패했습니다: No space left on device (os error 28). 그래도 오늘 버틴 건 사실입니다.',
+  settingsNotSaved: '설정을 저장하지 못했습니다: Access is denied. (os error 5). 따로 적어 두었으니 다음 시작 때 다시 저장합니다.',
+  settingsLost: '설정을 저장하지 못했습니다: Access is denied. (os error 5). 따로 적어 둘 곳도 없어 다시 시작하면 사라집니다.',
+  recordNotSaved: '오늘 기록을 저장하지 못했습니다: No space left on device (os error 28). 따로 적어 두었으니 다음 시작 때 다시 저장합니다.',
+};
+
+// Run in the page before its scripts: every local-storage write fails, as on a full disk.
+const quotaExceeded = () => {
+  Storage.prototype.setItem = () => {
+    throw new DOMException('quota', 'QuotaExceededError');
+  };
 };
 
 const todayRecord = (extra = {}) => ({
@@ -349,6 +360,39 @@ describe('focus sessions', () => {
     assert.equal((await w.toast()).hidden, true);
   });
 
+  test('a failed write of the record is told once, and again only after a write has succeeded', async (t) => {
+    const w = await widget(t, {
+      answers: { load_daily_stats: todayRecord() },
+      failures: { save_daily_stats: 'No space left on device (os error 28)' },
+    });
+    const completeSession = async (count) => {
+      await w.page.click('[data-focus="25"]');
+      await w.page.clock.runFor(25 * MINUTE);
+      await waitForText(w, 'sessionCount', String(count));
+      const toast = await w.toast();
+      await w.page.clock.runFor(4000);
+      return toast;
+    };
+    assert.deepEqual(await completeSession(3), { text: NOTICES.recordNotSaved, hidden: false, error: true });
+    assert.equal((await completeSession(4)).hidden, true, 'not told again');
+    assert.equal((await localEntry(w, STATS_KEY)).focusSessionsCompleted, 4);
+    assert.equal(await localEntry(w, `${STATS_KEY}-pending`), true);
+  });
+
+  test('adds a session to what the record file holds by then, as another running widget may have counted', async (t) => {
+    const w = await widget(t, { answers: { load_daily_stats: todayRecord({ focusSessionsCompleted: 0, focusMinutes: 0 }) } });
+    await w.page.evaluate((record) => {
+      const invoke = window.__HOST__.core.invoke;
+      window.__HOST__.core.invoke = (name, args) => (name === 'load_daily_stats' ? Promise.resolve(record) : invoke(name, args));
+    }, todayRecord({ focusSessionsCompleted: 1, focusMinutes: 25 }));
+    await w.page.click('[data-focus="25"]');
+    await w.page.clock.runFor(25 * MINUTE);
+    await waitForText(w, 'sessionCount', '2');
+    assert.equal(await w.text('focusMinutes'), '50분');
+    const saves = (await w.calls()).filter((call) => call.name === 'save_daily_stats');
+    assert.equal(saves.at(-1).args.stats.focusSessionsCompleted, 2);
+  });
+
   test('pause freezes the session and resume continues it with its own notices', async (t) => {
     const w = await widget(t);
     await w.page.click('[data-focus="25"]');
@@ -408,22 +452,23 @@ describe('certificate', () => {
   const savedNotice = (revealed) =>
     `인증서 저장 완료${revealed ? ' · 탐색기에서 위치를 열었습니다' : ''}: ${DOWNLOADS}${FILE_NAME}`;
 
-  test('saves the record, then the image under the day\'s name, reveals it and tells where it went', async (t) => {
+  test('saves the image under the day\'s name, then the record, reveals it and tells where it went', async (t) => {
     for (const [failures, revealed] of [[{}, true], [{ reveal_report_in_folder: 'saved report path does not exist' }, false]]) {
       const w = await widget(t, { failures, answers: { load_daily_stats: todayRecord() } });
       await w.page.click('#saveReport');
       await waitForText(w, 'toast', savedNotice(revealed));
       assert.equal((await w.toast()).error, false);
       const calls = (await w.calls()).slice(2);
-      assert.deepEqual(calls.map((call) => call.name), ['save_daily_stats', 'save_report_png', 'reveal_report_in_folder']);
-      assert.equal(calls[0].args.stats.reportSaved, true);
-      assert.equal(calls[1].args.filename, FILE_NAME);
-      assert.match(calls[1].args.dataUrl, /^data:image\/png;base64,[A-Za-z0-9+/]+=*$/);
+      assert.deepEqual(calls.map((call) => call.name), ['save_report_png', 'save_daily_stats', 'reveal_report_in_folder']);
+      assert.equal(calls[0].args.filename, FILE_NAME);
+      assert.match(calls[0].args.dataUrl, /^data:image\/png;base64,[A-Za-z0-9+/]+=*$/);
+      assert.equal(calls[1].args.stats.reportSaved, true);
       assert.deepEqual(calls[2].args, { path: DOWNLOADS + FILE_NAME });
       assert.equal(await w.page.isEnabled('#saveReport'), true);
     }
   });
 
+  // With no host to tell how the download ended, it counts as saved a few seconds on.
   test('falls back to a download under the same name when the native save fails', async (t) => {
     const w = await widget(t, { failures: { save_report_png: 'Access is denied. (os error 5)' } });
     const [download] = await Promise.all([w.page.waitForEvent('download'), w.page.click('#saveReport')]);
@@ -432,11 +477,42 @@ describe('certificate', () => {
     assert.equal(png.subarray(1, 4).toString('latin1'), 'PNG');
     assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [1200, 1600]);
 
+    await w.page.clock.runFor(10_000);
     await waitForText(w, 'toast', NOTICES.downloaded);
     assert.equal((await w.toast()).error, false);
     assert.equal((await callNames(w)).includes('reveal_report_in_folder'), false);
     assert.equal((await localEntry(w, STATS_KEY)).reportSaved, true);
     assert.equal(await w.page.locator('a').count(), 0);
+  });
+
+  test('a download the host tells of is told as saved only when it was put in place', async (t) => {
+    const cases = [
+      [{ saved: true, error: null }, NOTICES.downloaded, ['save_report_png', 'save_daily_stats'], true],
+      [{ saved: false, error: 'No space left on device (os error 28)' }, NOTICES.downloadFailed, ['save_report_png'], false],
+    ];
+    for (const [outcome, notice, saves, reportSaved] of cases) {
+      const w = await widget(t, { failures: { save_report_png: 'Access is denied. (os error 5)' } });
+      const [download] = await Promise.all([w.page.waitForEvent('download'), w.page.click('#saveReport')]);
+      // The page's clock stands still: only the host's word ends the wait.
+      await w.page.evaluate((detail) => window.dispatchEvent(new CustomEvent('host-download-ended', { detail })),
+        { name: download.suggestedFilename(), ...outcome });
+      await waitForText(w, 'toast', notice);
+      assert.equal((await w.toast()).error, !outcome.saved);
+      assert.deepEqual((await callNames(w)).slice(3), saves);
+      assert.equal((await localEntry(w, STATS_KEY)).reportSaved, reportSaved);
+      assert.equal(await w.page.isEnabled('#saveReport'), true);
+    }
+  });
+
+  test('a record that could not be written is told beside where the certificate went', async (t) => {
+    const w = await widget(t, {
+      answers: { load_daily_stats: todayRecord() },
+      failures: { save_daily_stats: 'No space left on device (os error 28)' },
+    });
+    await w.page.click('#saveReport');
+    await waitForText(w, 'toast', `${savedNotice(true)} ${NOTICES.recordNotSaved}`);
+    assert.equal((await w.toast()).error, true);
+    assert.equal((await localEntry(w, STATS_KEY)).reportSaved, true);
   });
 
   test('a failed drawing shows the error notice, saves nothing and enables the button again', async (t) => {
@@ -573,14 +649,25 @@ describe('settings dialog', () => {
     });
   });
 
-  test('saves even when the native side fails, and keeps the settings in local storage', async (t) => {
-    const w = await widget(t, { failures: { save_settings: 'Access is denied. (os error 5)', set_always_on_top: 'runtime error' } });
-    await w.page.click('#openSettings');
-    await w.page.click('#saveSettings');
-    await waitForText(w, 'toast', NOTICES.settingsSaved);
-    assert.equal(await dialogOpen(w), false);
-    assert.deepEqual((await callNames(w)).slice(3), ['save_settings', 'set_always_on_top']);
-    assert.equal((await localEntry(w, SETTINGS_KEY)).workEnd, '18:00');
+  test('a failed native save is told as not saved, and the settings wait in local storage for a later write', async (t) => {
+    const cases = [
+      ['kept in local storage', undefined, NOTICES.settingsNotSaved],
+      ['lost at a restart when local storage refuses them too', quotaExceeded, NOTICES.settingsLost],
+    ];
+    for (const [what, initScript, notice] of cases) {
+      const w = await widget(t, { initScript, failures: { save_settings: 'Access is denied. (os error 5)', set_always_on_top: 'runtime error' } });
+      await w.page.click('#openSettings');
+      await w.page.fill('input[name=workEnd]', '19:30');
+      await w.page.click('#saveSettings');
+      await waitForText(w, 'toast', notice);
+      assert.equal((await w.toast()).error, true, what);
+      assert.equal(await dialogOpen(w), false, what);
+      assert.deepEqual((await callNames(w)).slice(3), ['save_settings', 'set_always_on_top'], what);
+      if (!initScript) {
+        assert.equal((await localEntry(w, SETTINGS_KEY)).workEnd, '19:30');
+        assert.equal(await localEntry(w, `${SETTINGS_KEY}-pending`), true);
+      }
+    }
   });
 
   test('Enter in a field saves the edits instead of closing the dialog', async (t) => {

@@ -60,3 +60,15 @@ export function launchWithScript(folders, script, env = {}) {
 export const PAGE_PRELUDE = `
 const post = (message) => window.webkit.messageHandlers.pageProbe.postMessage(JSON.stringify(message));
 `;
+
+// Posts each notice as the page shows it, { notice, error }, and { noticeHidden: true } as it
+// goes; the notice element is `toast`. Follows PAGE_PRELUDE.
+export const NOTICE_REPORTER = `
+const toast = document.getElementById("toast");
+let shown = "";
+new MutationObserver(() => {
+  const now = toast.hidden ? "" : JSON.stringify({ notice: toast.textContent, error: toast.classList.contains("error") });
+  if (now !== shown) post(now ? JSON.parse(now) : { noticeHidden: true });
+  shown = now;
+}).observe(toast, { attributes: true, childList: true, characterData: true, subtree: true });
+`;

@@ -4,7 +4,7 @@
 //
 // - `answers`: command name to the value the native side answers (null otherwise);
 // - `failures`: command name to the failure text the call rejects with;
-// - `bridge: false` leaves the host's bridge object out;
+// - `bridge: false` leaves the host's bridge object out of the window, an EventTarget;
 // - `stored`: the local-storage entries at the start;
 // - `storageFails: true` makes every local-storage write throw.
 export function installFakePage(t, { answers = {}, failures = {}, bridge = true, stored = {}, storageFails = false } = {}) {
@@ -18,11 +18,16 @@ export function installFakePage(t, { answers = {}, failures = {}, bridge = true,
         entries.set(key, String(value));
         events.push(["setItem", key, String(value)]);
       },
+      removeItem(key) {
+        entries.delete(key);
+        events.push(["removeItem", key]);
+      },
     },
     document: fakeDocument(events),
+    window: new EventTarget(),
   };
   if (bridge) {
-    globals.window = {
+    Object.assign(globals.window, {
       __HOST__: {
         core: {
           invoke(name, args) {
@@ -33,7 +38,7 @@ export function installFakePage(t, { answers = {}, failures = {}, bridge = true,
           },
         },
       },
-    };
+    });
   }
   Object.assign(globalThis, globals);
   t.after(() => {

@@ -1,7 +1,7 @@
 import { describe, test } from "node:test";
 import assert from "node:assert/strict";
 
-import { invokeHost, revealReportInFolder, saveReportPng, setAlwaysOnTop } from "../../dist/src/host-bridge.js";
+import { DownloadError, invokeHost, revealReportInFolder, saveReportPng, setAlwaysOnTop } from "../../dist/src/host-bridge.js";
 import { installFakePage } from "./fake-page.mjs";
 
 const DATA_URL = "data:image/png;base64,iVBORw0KGgo=";
@@ -50,10 +50,15 @@ describe("saveReportPng", () => {
     assert.deepEqual(page.events, [["invoke", "save_report_png", { dataUrl: DATA_URL, filename: FILE_NAME }]]);
   });
 
+  // Where no host tells how the download ended, it counts as saved a few seconds on.
   test("falls back to a download of the same image under the same name and resolves null", async (t) => {
+    t.mock.timers.enable({ apis: ["setTimeout"] });
     for (const options of [{ failures: { save_report_png: "invalid data url" } }, { bridge: false }]) {
       const page = installFakePage(t, options);
-      assert.equal(await saveReportPng(DATA_URL, FILE_NAME), null);
+      const saving = saveReportPng(DATA_URL, FILE_NAME);
+      await downloadClicked(page);
+      t.mock.timers.tick(10_000);
+      assert.equal(await saving, null);
       assert.deepEqual(page.events.filter(([kind]) => kind !== "invoke"), [
         ["append", "a"],
         ["click", { href: DATA_URL, download: FILE_NAME, attached: true }],
@@ -61,7 +66,31 @@ describe("saveReportPng", () => {
       ]);
     }
   });
+
+  test("waits for the host to tell how the download of its file ended", async (t) => {
+    // Held still, so that only the host's word settles the save.
+    t.mock.timers.enable({ apis: ["setTimeout"] });
+    const ended = (detail) => window.dispatchEvent(new CustomEvent("host-download-ended", { detail }));
+    const noSpace = { name: FILE_NAME, saved: false, error: "No space left on device (os error 28)" };
+    const cases = [
+      ["saved", [{ name: FILE_NAME, saved: true, error: null }], null],
+      ["not saved", [noSpace], noSpace.error],
+      ["another file's end is not its own", [{ ...noSpace, name: "other.png" }, { name: FILE_NAME, saved: true, error: null }], null],
+    ];
+    for (const [what, told, failure] of cases) {
+      const page = installFakePage(t, { failures: { save_report_png: "invalid data url" } });
+      const saving = saveReportPng(DATA_URL, FILE_NAME);
+      await downloadClicked(page);
+      told.forEach(ended);
+      if (failure === null) assert.equal(await saving, null, what);
+      else await assert.rejects(saving, (error) => error instanceof DownloadError && error.message === failure, what);
+    }
+  });
 });
+
+async function downloadClicked(page) {
+  while (!page.events.some(([kind]) => kind === "click")) await new Promise((done) => setImmediate(done));
+}
 
 describe("revealReportInFolder", () => {
   test("is true when the command succeeds, whatever it answers, and false when it fails", async (t) => {

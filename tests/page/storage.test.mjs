@@ -2,11 +2,13 @@ import { describe, test } from "node:test";
 import assert from "node:assert/strict";
 
 import { DEFAULT_SETTINGS } from "../../dist/src/countdown.js";
-import { loadDailyStats, loadSettings, saveDailyStats, saveSettings } from "../../dist/src/storage.js";
+import { loadDailyStats, loadSettings, refreshDailyStats, saveDailyStats, saveSettings } from "../../dist/src/storage.js";
 import { installFakePage } from "./fake-page.mjs";
 
 const SETTINGS_KEY = "brelloc-tuvvick-settings";
 const STATS_KEY = "brelloc-tuvvick-daily-stats";
+const SETTINGS_PENDING = `${SETTINGS_KEY}-pending`;
+const STATS_PENDING = `${STATS_KEY}-pending`;
 const ISO_UTC = /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/;
 
 const NOW = new Date(2025, 2, 14, 23, 59);
@@ -61,24 +63,67 @@ describe("loadSettings", () => {
   });
 });
 
-describe("saveSettings", () => {
-  test("writes compact JSON to local storage, then invokes save_settings with the whole record", async (t) => {
-    const settings = withSettings({ tone: "spicy", extra: [1] });
-    for (const failures of [{}, { save_settings: "Access is denied. (os error 5)" }]) {
-      const page = installFakePage(t, { failures });
-      await saveSettings(settings);
-      assert.deepEqual(page.events, [
-        ["setItem", SETTINGS_KEY, JSON.stringify(settings)],
-        ["invoke", "save_settings", { settings }],
-      ]);
-      assert.doesNotMatch(page.entries.get(SETTINGS_KEY), /\s/);
+describe("loadSettings with a change the native file never got", () => {
+  test("takes the local record over the native one and writes it through", async (t) => {
+    const local = withSettings({ workEnd: "19:30" });
+    for (const [failures, pendingAfter] of [[{}, false], [{ save_settings: "Read-only file system (os error 30)" }, true]]) {
+      const page = installFakePage(t, {
+        failures,
+        answers: { load_settings: withSettings({ workEnd: "18:00" }) },
+        stored: { [SETTINGS_KEY]: JSON.stringify(local), [SETTINGS_PENDING]: "true" },
+      });
+      assert.deepEqual(await loadSettings(), local);
+      assert.deepEqual(page.invocations(), [["save_settings", { settings: local }]]);
+      assert.equal(page.entries.has(SETTINGS_PENDING), pendingAfter);
     }
   });
 
-  test("fails before invoking anything when local storage refuses the write", async (t) => {
-    const page = installFakePage(t, { storageFails: true });
-    await assert.rejects(saveSettings(withSettings({})));
-    assert.deepEqual(page.events, []);
+  test("falls back to the native record when the pending local one cannot be read", async (t) => {
+    installFakePage(t, {
+      answers: { load_settings: { tone: "spicy" } },
+      stored: { [SETTINGS_KEY]: "{not json", [SETTINGS_PENDING]: "true" },
+    });
+    assert.deepEqual(await loadSettings(), withSettings({ tone: "spicy" }));
+  });
+});
+
+describe("saveSettings", () => {
+  test("writes compact JSON to local storage marked as pending, then invokes save_settings with the whole record", async (t) => {
+    const settings = withSettings({ tone: "spicy", extra: [1] });
+    const reason = "Access is denied. (os error 5)";
+    const cases = [
+      [{}, null, ["removeItem", SETTINGS_PENDING]],
+      [{ save_settings: reason }, { reason, kept: true }, ["setItem", SETTINGS_PENDING, "true"]],
+    ];
+    for (const [failures, outcome, last] of cases) {
+      const page = installFakePage(t, { failures });
+      assert.deepEqual(await saveSettings(settings), outcome);
+      assert.deepEqual(page.events, [
+        ["setItem", SETTINGS_PENDING, "true"],
+        ["setItem", SETTINGS_KEY, JSON.stringify(settings)],
+        ["invoke", "save_settings", { settings }],
+        last,
+      ]);
+      assert.doesNotMatch(page.entries.get(SETTINGS_KEY), /\s/);
+      assert.equal(page.entries.has(SETTINGS_PENDING), outcome !== null);
+    }
+  });
+
+  test("still invokes save_settings when local storage refuses the write, and says the record was not kept", async (t) => {
+    const settings = withSettings({});
+    for (const [failures, outcome] of [[{}, null], [{ save_settings: "boom" }, { reason: "boom", kept: false }]]) {
+      const page = installFakePage(t, { storageFails: true, failures });
+      assert.deepEqual(await saveSettings(settings), outcome);
+      assert.deepEqual(page.invocations(), [["save_settings", { settings }]]);
+    }
+  });
+
+  test("a failure puts back the mark that an earlier save's success took away meanwhile", async (t) => {
+    const page = installFakePage(t, { failures: { save_settings: "No space left on device (os error 28)" } });
+    const failing = saveSettings(withSettings({ tone: "spicy" }));
+    page.entries.delete(SETTINGS_PENDING);
+    await failing;
+    assert.equal(page.entries.get(SETTINGS_PENDING), "true");
   });
 });
 
@@ -98,8 +143,10 @@ describe("loadDailyStats", () => {
     ]);
     assert.deepEqual(page.events, [
       ["invoke", "load_daily_stats", {}],
+      ["setItem", STATS_PENDING, "true"],
       ["setItem", STATS_KEY, JSON.stringify(stats)],
       ["invoke", "save_daily_stats", { stats }],
+      ["removeItem", STATS_PENDING],
     ]);
   });
 
@@ -117,6 +164,19 @@ describe("loadDailyStats", () => {
       assert.deepEqual(page.invocations(), [["load_daily_stats", {}]], name);
       assert.deepEqual(page.events.filter(([kind]) => kind === "setItem"), [], name);
     }
+  });
+
+  test("a pending local record of the day wins over the native one and is written through", async (t) => {
+    t.mock.timers.enable({ apis: ["Date"], now: CLOCK });
+    const local = dayRecord(TODAY, { focusSessionsCompleted: 4, focusMinutes: 100 });
+    const page = installFakePage(t, {
+      answers: { load_daily_stats: dayRecord(TODAY) },
+      stored: { [STATS_KEY]: JSON.stringify(local), [STATS_PENDING]: "true" },
+    });
+    const stats = await loadDailyStats(NOW);
+    assert.deepEqual(stats, { ...local, lastActiveAt: CLOCK_ISO });
+    assert.deepEqual(page.invocations(), [["save_daily_stats", { stats }]]);
+    assert.equal(page.entries.has(STATS_PENDING), false);
   });
 
   test("replaces a stale or unreadable record by a fresh one in both places", async (t) => {
@@ -146,12 +206,15 @@ describe("saveDailyStats", () => {
     for (const failures of [{}, { save_daily_stats: "failed to write whole buffer" }]) {
       const page = installFakePage(t, { failures });
       const stats = dayRecord(TODAY);
-      await saveDailyStats(stats);
+      const outcome = await saveDailyStats(stats);
       assert.deepEqual(stats, dayRecord(TODAY, { lastActiveAt: CLOCK_ISO }));
-      assert.deepEqual(page.events, [
+      assert.deepEqual(page.events.slice(0, 3), [
+        ["setItem", STATS_PENDING, "true"],
         ["setItem", STATS_KEY, JSON.stringify(stats)],
         ["invoke", "save_daily_stats", { stats }],
       ]);
+      const reason = failures.save_daily_stats;
+      assert.deepEqual(outcome, reason ? { reason, kept: true } : null);
     }
   });
 
@@ -165,9 +228,27 @@ describe("saveDailyStats", () => {
     assert.equal(page.invocations()[0][1].stats.lastActiveAt, stats.lastActiveAt);
   });
 
-  test("fails before invoking anything when local storage refuses the write", async (t) => {
-    const page = installFakePage(t, { storageFails: true });
-    await assert.rejects(saveDailyStats(dayRecord(TODAY)));
-    assert.deepEqual(page.events, []);
+  test("still invokes save_daily_stats when local storage refuses the write", async (t) => {
+    const page = installFakePage(t, { storageFails: true, failures: { save_daily_stats: "boom" } });
+    assert.deepEqual(await saveDailyStats(dayRecord(TODAY)), { reason: "boom", kept: false });
+    assert.equal(page.invocations().length, 1);
   });
+});
+
+describe("refreshDailyStats", () => {
+  const counted = dayRecord(TODAY, { focusSessionsCompleted: 5, reportSaved: false });
+  const cases = [
+    ["takes what another copy wrote into the file of the same day", {}, { ...counted, reportSaved: true }],
+    ["keeps its own record while a change of its own waits for the file", { stored: { [STATS_PENDING]: "true" } }, dayRecord(TODAY)],
+    ["keeps its own record when the file holds another day", { answers: { load_daily_stats: dayRecord("2025-03-15") } }, dayRecord(TODAY)],
+    ["keeps its own record when the file cannot be read", { failures: { load_daily_stats: "boom" } }, dayRecord(TODAY)],
+  ];
+  for (const [name, options, expected] of cases) {
+    test(name, async (t) => {
+      installFakePage(t, { answers: { load_daily_stats: counted }, ...options });
+      const stats = dayRecord(TODAY);
+      await refreshDailyStats(stats);
+      assert.deepEqual(stats, expected);
+    });
+  }
 });

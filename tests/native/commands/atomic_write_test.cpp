@@ -1,4 +1,4 @@
-#include "commands/atomic_write.hpp"
+#include "host/replace_file.hpp"
 
 #include "test_support.hpp"
 
@@ -21,6 +21,8 @@
 
 namespace brelloc {
 namespace {
+
+using host::replace_file;
 
 namespace fs = std::filesystem;
 
@@ -359,6 +361,103 @@ TEST(AtomicWrite, AFifoWithAReaderGetsAllTheBytesAndStaysAFifo) {
     EXPECT_EQ(received, contents);
     EXPECT_EQ(describe(at), (std::vector<std::string>{".replace-0123456789ab.tmp 644 old",
                                                        "pipe FIFO", "report.png -> pipe"}));
+}
+
+// The web view writes a download into the temporary by its name and may stop short without a
+// word: this writes as much of `contents` as the file system takes, as it does, into a file
+// of its own under the name when `own_file`.
+void write_as_the_web_view(const fs::path& path, std::string_view contents, bool own_file) {
+    if (own_file) {
+        unlink(path.c_str());
+    }
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    for (ssize_t written; !contents.empty() && (written = write(fd, contents.data(), contents.size())) > 0;) {
+        contents.remove_prefix(static_cast<std::size_t>(written));
+    }
+    close(fd);
+}
+
+struct DownloadCase {
+    const char* name;
+    std::string written;
+    std::uint64_t meant;
+    bool own_file;
+    const char* failure; // nullptr when the replacement succeeds
+    bool on_a_small_file_system = false;
+};
+
+const DownloadCase download_cases[] = {
+    {"AWholeDownloadReplacesTheFileKeepingItsMode", "new", 3, false, nullptr},
+    {"AFileTheWriterMadeOfItsOwnUnderTheNameIsPutInPlace", "new", 3, true, nullptr},
+    {"MoreThanMeantIsRefused", "new and more", 3, false, "failed to write whole buffer"},
+    {"LessThanMeantIsRefused", "ne", 3, false, "failed to write whole buffer"},
+    {"LessThanMeantOnAFullFileSystemGivesTheSystemsReason", std::string(100000, 'n'), 100000, false,
+     "No space left on device (os error 28)", true},
+};
+
+void PrintTo(const DownloadCase& rule, std::ostream* out) {
+    *out << rule.name;
+}
+
+class Download : public ::testing::TestWithParam<DownloadCase> {};
+
+TEST_P(Download, IsPutInPlaceOnlyWhenItHoldsAllThatWasMeant) {
+    const DownloadCase& rule = GetParam();
+    testing::TemporaryFolder folder;
+    std::optional<SmallFileSystem> small;
+    if (rule.on_a_small_file_system) {
+        small.emplace(folder.path());
+        if (!small->mounted()) {
+            GTEST_SKIP() << "cannot mount a small tmpfs here: " << std::strerror(errno);
+        }
+    }
+    old_file(folder.path() / "report.png", 0640);
+    {
+        auto begun = host::NamedReplacement::begin(folder.path() / "report.png");
+        ASSERT_TRUE(begun.ok()) << begun.error();
+        auto& replacement = *begun.value();
+        write_as_the_web_view(replacement.temporary(), rule.written, rule.own_file);
+        auto status = replacement.complete(rule.meant);
+        if (rule.failure) {
+            ASSERT_FALSE(status.ok());
+            EXPECT_EQ(status.error(), rule.failure);
+        } else {
+            EXPECT_TRUE(status.ok()) << status.error();
+        }
+    }
+    const std::string kept = rule.failure ? "old" : rule.written;
+    EXPECT_EQ(describe(folder.path()), std::vector<std::string>{"report.png 640 " + kept});
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, Download, ::testing::ValuesIn(download_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(NamedReplacement, OneDroppedBeforeItCompletesLeavesNothing) {
+    testing::TemporaryFolder folder;
+    {
+        auto begun = host::NamedReplacement::begin(folder.path() / "report.png");
+        ASSERT_TRUE(begun.ok()) << begun.error();
+        write_as_the_web_view(begun.value()->temporary(), "part", false);
+        EXPECT_EQ(begun.value()->temporary().parent_path(), folder.path());
+    }
+    EXPECT_EQ(testing::folder_entries(folder.path()), std::vector<std::string>{});
+}
+
+TEST(NamedReplacement, ReplacesOnlyARegularFileOrAFreeName) {
+    testing::TemporaryFolder folder;
+    fs::create_directory(folder.path() / "folder.png");
+    mkfifo((folder.path() / "pipe.png").c_str(), 0644);
+    const std::pair<const char*, const char*> cases[] = {
+        {"folder.png", "Is a directory (os error 21)"},
+        {"pipe.png", "File exists (os error 17)"},
+    };
+    for (const auto& [name, failure] : cases) {
+        auto begun = host::NamedReplacement::begin(folder.path() / name);
+        ASSERT_FALSE(begun.ok()) << name;
+        EXPECT_EQ(begun.error(), failure);
+    }
+    EXPECT_EQ(testing::folder_entries(folder.path()), (std::vector<std::string>{"folder.png", "pipe.png"}));
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // A program of its own, since every lock it takes fails, as on a file system without locks.
-#include "commands/atomic_write.hpp"
+#include "host/replace_file.hpp"
 
 #include "test_support.hpp"
 
@@ -16,6 +16,8 @@ extern "C" int flock(int, int) noexcept {
 
 namespace brelloc {
 namespace {
+
+using host::replace_file;
 
 TEST(LockFailure, AWriterThatCannotLockItsFileFailsAndKeepsTheOldOne) {
     testing::TemporaryFolder folder;

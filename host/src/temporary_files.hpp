@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-namespace brelloc {
+namespace host {
 
 // A new name for a file that is about to replace another in the same folder: hidden, of a
 // fixed length (so that a target name near the length limit still leaves room) and random.
@@ -15,4 +15,4 @@ std::string temporary_name();
 // Removal is best effort: a file that cannot be examined stays.
 void remove_stale_temporaries(const std::filesystem::path& folder);
 
-} // namespace brelloc
+} // namespace host

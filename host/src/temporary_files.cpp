@@ -1,4 +1,4 @@
-#include "commands/temporary_files.hpp"
+#include "temporary_files.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -9,7 +9,7 @@
 #include <random>
 #include <string_view>
 
-namespace brelloc {
+namespace host {
 
 namespace {
 
@@ -70,4 +70,4 @@ void remove_stale_temporaries(const std::filesystem::path& folder) {
     ::closedir(listing);
 }
 
-} // namespace brelloc
+} // namespace host

@@ -30,6 +30,10 @@ test("the tray works through a StatusNotifierItem area that comes, goes and come
   t.after(() => area.stop());
   let items = await bothItems(area);
   await waitFor(() => trayIcons(pid).length === 0, { what: "the XEmbed icons to leave" });
+  // Both items are served on one connection, so that an area sees them leave in one step: with a
+  // connection each, xfce4-panel takes the second up again from a list that still names it.
+  const connectionOf = (service) => service.slice(0, service.indexOf("/"));
+  assert.equal(connectionOf(items.main), connectionOf(items["main-tray"]), "both items on one connection");
 
   mkdirSync(ARTIFACTS, { recursive: true });
   const appTray = await area.ask({ do: "read", service: items["main-tray"], save: join(ARTIFACTS, "sni-main-tray.rgba") });

@@ -14,8 +14,24 @@ namespace host {
 
 namespace {
 
-constexpr const char* item_path = "/StatusNotifierItem";
-constexpr const char* menu_path = "/MenuBar";
+// The items share a connection, so each has paths of its own, told apart by its number.
+std::string item_path_of(const TrayArea::Icon& icon) { return "/StatusNotifierItem/" + std::to_string(icon.number); }
+std::string menu_path_of(const TrayArea::Icon& icon) { return "/MenuBar/" + std::to_string(icon.number); }
+
+// All items are served on one connection, so that an area sees them all leave in one step,
+// however the program ends. With a connection each, xfce4-panel 4.18 drops the second item as its
+// connection ends, takes it up again from the watcher's list that still names it, and frees it
+// while it reads it ("g_dbus_proxy_new: assertion 'g_dbus_is_name (name)' failed").
+ObjectPtr<GDBusConnection> items_connection() {
+    static GDBusConnection* shared = nullptr;
+    if (shared != nullptr && !g_dbus_connection_is_closed(shared)) return hold(shared);
+    auto made = connect_session_bus();
+    if (!made) return nullptr;
+    if (shared != nullptr) g_object_remove_weak_pointer(G_OBJECT(shared), reinterpret_cast<gpointer*>(&shared));
+    shared = made.get();
+    g_object_add_weak_pointer(G_OBJECT(shared), reinterpret_cast<gpointer*>(&shared));
+    return made;
+}
 
 // Every item names a menu, empty for an icon without one: GNOME's AppIndicator extension shows
 // no item that lacks `Menu`, and other areas log its absence.
@@ -84,20 +100,23 @@ GVariant* pixmaps_of(const TrayArea::Icon& icon) {
 class StatusNotifierItem final : public TrayPresence {
   public:
     StatusNotifierItem(TrayArea::Icon& icon, ObjectPtr<GDBusConnection> connection)
-        : icon_(icon), connection_(std::move(connection)), menu_(connection_.get(), menu_path, icon),
+        : icon_(icon), connection_(std::move(connection)), path_(item_path_of(icon)), menu_path_(menu_path_of(icon)),
+          menu_(connection_.get(), menu_path_.c_str(), icon),
           name_("org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" + std::to_string(icon.number)) {
         static const GDBusInterfaceVTable vtable{on_call, on_get, nullptr, {}};
         // Everything the item declares is served before its name is asked for, and the name is
         // owned before the watcher hears of the item: an area's first look finds it whole.
-        registration_ = g_dbus_connection_register_object(connection_.get(), item_path, interface_info(), &vtable,
+        registration_ = g_dbus_connection_register_object(connection_.get(), path_.c_str(), interface_info(), &vtable,
                                                           this, nullptr, nullptr);
         owner_ = g_bus_own_name_on_connection(connection_.get(), name_.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE,
                                               on_name_acquired, nullptr, this, nullptr);
     }
 
     ~StatusNotifierItem() override {
-        // Closed first, so that the item leaves the bus at once and whole: no area sees its
-        // objects go while it is still there.
+        // Closed first, so that the items leave the bus at once and whole: no area sees their
+        // objects go while they are still there. The items only ever go all together. Flushed
+        // before, as closing drops what is queued: the answer to a menu choice that ends the program.
+        g_dbus_connection_flush_sync(connection_.get(), nullptr, nullptr);
         g_dbus_connection_close_sync(connection_.get(), nullptr, nullptr);
         if (owner_ != 0) g_bus_unown_name(owner_);
         if (registration_ != 0) g_dbus_connection_unregister_object(connection_.get(), registration_);
@@ -105,14 +124,15 @@ class StatusNotifierItem final : public TrayPresence {
 
   private:
     // Registered by its object path, so that the watcher knows the item by this connection's
-    // unique name, which lasts exactly as long as the item. Given the well-known name instead,
+    // unique name, which lasts exactly as long as the items. Given the well-known name instead,
     // GNOME's AppIndicator extension also watches that name: a first report of it that comes
     // after it has read the item makes it drop the item's `Id` and `Menu` and fail to read them
     // again ("Argument two may not be null"), and at exit it sees the item go twice and logs it.
-    static void on_name_acquired(GDBusConnection* connection, const gchar*, gpointer) {
+    static void on_name_acquired(GDBusConnection* connection, const gchar*, gpointer data) {
+        const auto& self = *static_cast<StatusNotifierItem*>(data);
         g_dbus_connection_call(connection, "org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
                                "org.kde.StatusNotifierWatcher", "RegisterStatusNotifierItem",
-                               g_variant_new("(s)", item_path), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr,
+                               g_variant_new("(s)", self.path_.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr,
                                nullptr);
     }
 
@@ -140,7 +160,8 @@ class StatusNotifierItem final : public TrayPresence {
 
     static GVariant* on_get(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* property,
                             GError**, gpointer data) {
-        const auto& icon = static_cast<StatusNotifierItem*>(data)->icon_;
+        const auto& self = *static_cast<StatusNotifierItem*>(data);
+        const auto& icon = self.icon_;
         const std::string_view name(property);
         const std::string tooltip = icon.attributes.tooltip.value_or("");
         if (name == "Category") return g_variant_new_string("ApplicationStatus");
@@ -154,12 +175,14 @@ class StatusNotifierItem final : public TrayPresence {
         if (name == "OverlayIconPixmap" || name == "AttentionIconPixmap") return no_pixmaps();
         if (name == "ToolTip") return g_variant_new("(s@a(iiay)ss)", "", no_pixmaps(), tooltip.c_str(), "");
         if (name == "ItemIsMenu") return g_variant_new_boolean(FALSE);
-        if (name == "Menu") return g_variant_new_object_path(menu_path);
+        if (name == "Menu") return g_variant_new_object_path(self.menu_path_.c_str());
         return g_variant_new_string(""); // the icon names and their theme folder: the pictures travel as pixels
     }
 
     TrayArea::Icon& icon_;
     ObjectPtr<GDBusConnection> connection_;
+    std::string path_;
+    std::string menu_path_;
     DbusMenuObject menu_;
     std::string name_;
     unsigned registration_ = 0;
@@ -169,7 +192,7 @@ class StatusNotifierItem final : public TrayPresence {
 } // namespace
 
 std::unique_ptr<TrayPresence> show_as_status_notifier_item(TrayArea::Icon& icon) {
-    auto connection = connect_session_bus();
+    auto connection = items_connection();
     if (!connection) return nullptr;
     return std::make_unique<StatusNotifierItem>(icon, std::move(connection));
 }

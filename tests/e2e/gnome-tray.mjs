@@ -3,7 +3,7 @@
 import { execFileSync, spawn } from "node:child_process";
 import { join } from "node:path";
 import { createInterface } from "node:readline";
-import { ARTIFACTS, IDENTIFIER, readImage, waitFor } from "./desktop.mjs";
+import { ARTIFACTS, IDENTIFIER, TITLE, readImage, waitFor } from "./desktop.mjs";
 import { busCall } from "./gnome-shell.mjs";
 import { end } from "./session-bus.mjs";
 
@@ -11,8 +11,9 @@ const STAND_IN_ITEM = join(import.meta.dirname, "status-notifier-item.py");
 const BAR_HEIGHT = 32;
 const YELLOW = [0xff, 0xcc, 0x4d]; // the square of the tray image
 
-// What the shell's extension logs mentions its own code, the items or their menus.
-const ABOUT_ITEMS = /appindicator|statusnotifier|dbusmenu|JS ERROR|brelloctuvvick|quarnelle/i;
+// What the shell's extension logs mentions its own code, the items or their menus; what the
+// window manager warns of is about the widget's window, which the menu shows and hides.
+const ABOUT_ITEMS = /appindicator|statusnotifier|dbusmenu|JS ERROR|brelloctuvvick|quarnelle|Window manager warning/i;
 
 export const aboutItems = (shell, from) => shell.log().slice(from).split("\n").filter((line) => ABOUT_ITEMS.test(line));
 
@@ -85,13 +86,27 @@ function menuTextPixels(shell, name) {
   return count;
 }
 
-// Opens the menu of "main-tray" with a left click, as GNOME does, and chooses 종료 from the
-// keyboard: the first Down moves to the first item.
-export async function quitFromMenu(shell, appTray) {
+export const MENU = { show: 1, hide: 2, quit: 3 };
+
+// Opens the menu of "main-tray" with a left click, as GNOME does, and chooses the item at
+// `position` from the keyboard: the first Down moves to the first item.
+export async function chooseFromMenu(shell, appTray, position) {
   const xdotool = (...args) => execFileSync("xdotool", args, { env: shell.env });
   xdotool("mousemove", String(Math.round((appTray.from + appTray.to) / 2)), "16", "click", "1");
   await waitFor(() => menuTextPixels(shell, "gnome-menu.png") >= 100, { what: "the menu of main-tray" });
-  xdotool("key", "Down", "Down", "Down", "Return");
+  xdotool("key", ...Array(position).fill("Down"), "Return");
+}
+
+export const quitFromMenu = (shell, appTray) => chooseFromMenu(shell, appTray, MENU.quit);
+
+// Whether the process shows its window on the shell's display.
+export function windowShown(shell, pid) {
+  try {
+    return execFileSync("xdotool", ["search", "--onlyvisible", "--pid", String(pid), "--name", TITLE],
+      { env: shell.env, stdio: ["ignore", "pipe", "ignore"] }).toString().trim() !== "";
+  } catch {
+    return false;
+  }
 }
 
 // The shell lets an item go half a second after its bus connection has gone. Once it has let a

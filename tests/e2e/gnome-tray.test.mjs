@@ -8,7 +8,9 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { ARTIFACTS, launch, makeHome, stop, waitFor } from "./desktop.mjs";
 import { startGnomeShell } from "./gnome-shell.mjs";
-import { aboutItems, bothIconsDrawn, quitFromMenu, shellCaughtUp, widgetItems } from "./gnome-tray.mjs";
+import {
+  MENU, aboutItems, bothIconsDrawn, chooseFromMenu, quitFromMenu, shellCaughtUp, widgetItems, windowShown,
+} from "./gnome-tray.mjs";
 
 test("GNOME Shell with the AppIndicator extension shows both icons and logs nothing about them", async (t) => {
   const folder = mkdtempSync(join(tmpdir(), "gnome-shell-"));
@@ -27,13 +29,17 @@ test("GNOME Shell with the AppIndicator extension shows both icons and logs noth
   };
   const silent = (from, when) => assert.deepEqual(aboutItems(shell, from), [], `the shell's log ${when}`);
 
-  // Started, used from its menu and quit with 종료.
+  // Started, hidden and shown again from its menu, and quit with 종료.
   const first = start(shell.log().length);
   await waitFor(() => widgetItems(shell, first.run.child.pid), { what: "both items to register" });
   const { configured, appTray } = await bothIconsDrawn(shell, "gnome-top-bar.png");
   assert.ok(configured.yellow >= 20, `the configured icon shows ${configured.yellow} yellow pixels`);
   silent(first.from, "at start");
 
+  await chooseFromMenu(shell, appTray, MENU.hide);
+  await waitFor(() => !windowShown(shell, first.run.child.pid), { what: "the window to hide" });
+  await chooseFromMenu(shell, appTray, MENU.show);
+  await waitFor(() => windowShown(shell, first.run.child.pid), { what: "the window to show again" });
   await quitFromMenu(shell, appTray);
   const ended = await first.run.exited;
   assert.equal(ended.code, 0, ended.stderr);

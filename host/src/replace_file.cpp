@@ -199,6 +199,20 @@ void sync_folder(const fs::path& folder) {
     }
 }
 
+// Seals the file open as `fd` (the new file's own, or its name opened again) and renames it
+// over the target, making the rename durable.
+Status put_in_place(NewFile& file, int fd, std::uint64_t size, std::optional<mode_t> mode, const fs::path& target,
+                    const fs::path& folder) {
+    auto status = seal(fd, size, mode);
+    if (status) {
+        status = file.replace(target, folder);
+    }
+    if (status) {
+        sync_folder(folder);
+    }
+    return status;
+}
+
 // Writes into what is not a regular file (a device, a FIFO) as a plain write would. The open
 // does not wait for a FIFO's reader, so one without a reader fails at once; the writes then
 // wait for the reader to take all the bytes.
@@ -279,13 +293,7 @@ Status replace_file(const fs::path& path, std::string_view contents) {
         status = write_all(file.fd(), contents);
     }
     if (status) {
-        status = seal(file.fd(), contents.size(), target.value().mode);
-    }
-    if (status) {
-        status = file.replace(target.value().path, folder);
-    }
-    if (status) {
-        sync_folder(folder);
+        status = put_in_place(file, file.fd(), contents.size(), target.value().mode, target.value().path, folder);
     }
     return status;
 }
@@ -332,14 +340,8 @@ Status NamedReplacement::complete(std::uint64_t size) {
     if (fd < 0) {
         return failure(os_error_text(errno));
     }
-    auto status = seal(fd, size, state_->mode);
+    auto status = put_in_place(state_->file, fd, size, state_->mode, state_->target, state_->folder);
     ::close(fd);
-    if (status) {
-        status = state_->file.replace(state_->target, state_->folder);
-    }
-    if (status) {
-        sync_folder(state_->folder);
-    }
     return status;
 }
 

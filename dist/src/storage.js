@@ -54,7 +54,7 @@ export async function saveDailyStats(stats) {
 // Another running copy of the widget may have added to the day's record: its file is read
 // again and laid over `stats`, unless a change of this page is still on its way to the file.
 export async function refreshDailyStats(stats) {
-  if (localStorage.getItem(pendingKey(STATS)) !== null) return;
+  if (isPending(STATS)) return;
   const stored = await loadNative("load_daily_stats");
   if (!stored || stored.date !== stats.date) return;
   Object.assign(stats, stored, { reportSaved: Boolean(stored.reportSaved || stats.reportSaved) });
@@ -85,8 +85,8 @@ async function saveRecord(record, value) {
 
 // The mark goes before the record, so that a newer local record never stands unmarked.
 function writeLocal(record, value) {
+  if (!markPending(record)) return false;
   try {
-    localStorage.setItem(pendingKey(record), "true");
     localStorage.setItem(record.key, JSON.stringify(value));
     return true;
   } catch {
@@ -111,10 +111,11 @@ function forgetPending(record) {
   }
 }
 
+const isPending = (record) => localStorage.getItem(pendingKey(record)) !== null;
+
 // The local record when it waits for its native write, else null.
 function readPending(record) {
-  if (localStorage.getItem(pendingKey(record)) === null) return null;
-  return readLocal(record.key);
+  return isPending(record) ? readLocal(record.key) : null;
 }
 
 async function loadNative(command) {
